@@ -1,0 +1,71 @@
+// Words and the word arithmetic that every cipher step uses.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace morlak {
+
+using Word = std::uint32_t;
+
+inline constexpr std::int64_t bytes_per_word = 4;
+
+// Whole words a file of `size` bytes fills; a final partial word counts.
+constexpr std::int64_t word_count(std::int64_t size) {
+  return size / bytes_per_word + (size % bytes_per_word != 0 ? 1 : 0);
+}
+
+// Rotation amounts are taken mod 32.
+constexpr Word rotr32(Word x, Word n) { return std::rotr(x, static_cast<int>(n & 31U)); }
+constexpr Word rotl32(Word x, Word n) { return std::rotl(x, static_cast<int>(n & 31U)); }
+
+// The magnitude of a word read as a signed 32-bit value (that of -2^31 is 2^31).
+constexpr Word magnitude(Word x) { return (x & 0x80000000U) != 0 ? 0U - x : x; }
+
+// A divisor fixed for a whole run. Division is the slowest part of every step,
+// so the remainder uses a precomputed reciprocal (Lemire's fastmod), exact for
+// every 32-bit dividend and divisor.
+class Modulus {
+ public:
+  constexpr explicit Modulus(Word n) : n_(n), reciprocal_(UINT64_MAX / n + 1) {}
+  constexpr Word value() const { return n_; }
+  constexpr Word of(Word x) const {
+    const std::uint64_t low = reciprocal_ * x;
+    return static_cast<Word>((static_cast<uint128>(low) * n_) >> 64);
+  }
+
+ private:
+  __extension__ using uint128 = unsigned __int128;
+  Word n_;
+  std::uint64_t reciprocal_;
+};
+
+// |x| mod n, x read as signed.
+constexpr Word abs_mod(Word x, const Modulus& n) { return n.of(magnitude(x)); }
+
+// An index from base + value that differs from base whenever n >= 2.
+constexpr Word distinct_index(Word base, Word value, const Modulus& n) {
+  const Word t = abs_mod(base + value, n);
+  if (t != base) return t;
+  return base + 1 > n.value() - 1 ? 0 : base + 1;
+}
+
+inline Word load32_le(const unsigned char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
+}
+
+inline void store32_le(unsigned char* p, Word w) {
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  std::memcpy(p, &w, sizeof w);
+}
+
+// Fills words[0 .. word_count(size)) from an open file of `size` bytes; a final
+// partial word is zero-extended. False when the file cannot be read whole.
+bool load_word_file(int fd, std::int64_t size, Word* words);
+
+}  // namespace morlak

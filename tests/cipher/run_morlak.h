@@ -1,0 +1,27 @@
+// Runs the built morlak in a folder and captures what it prints.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace morlak_test {
+
+struct Outcome {
+  int status = -1;     // exit status, or 128 + signal
+  std::string output;  // standard output
+};
+
+// The banner that every run prints first.
+const std::string& banner();
+// The usage text every argument error ends with.
+extern const std::string usage;
+
+// Runs morlak with `args` in `dir`; file_size_limit (bytes) sets RLIMIT_FSIZE when > 0.
+Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
+               long long file_size_limit = 0);
+
+// The output of a run less the banner (which it must start with).
+std::string after_banner(const Outcome& run);
+
+}  // namespace morlak_test
