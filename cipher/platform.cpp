@@ -96,7 +96,10 @@ bool write_fully_at(int fd, const void* buffer, std::size_t n, std::int64_t offs
 }
 
 bool set_file_length(int fd, std::int64_t length) {
-  return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+  // A device such as /dev/null has no length to set.
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || ::ftruncate(fd, static_cast<off_t>(length)) == 0;
 }
 
 void wipe(void* p, std::size_t n) {

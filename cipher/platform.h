@@ -22,6 +22,7 @@ std::int64_t read_fully(int fd, void* buffer, std::size_t n);
 std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t offset);
 bool write_fully(int fd, const void* buffer, std::size_t n);
 bool write_fully_at(int fd, const void* buffer, std::size_t n, std::int64_t offset);
+// Sets a regular file's length; other files (devices) are left as they are.
 bool set_file_length(int fd, std::int64_t length);
 
 // Clears memory in a way the optimiser may not drop.

@@ -1,0 +1,31 @@
+#include "block_step.h"
+
+namespace morlak {
+
+void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
+  if (n == 0) return;
+  const Modulus n_block(n);
+  const Word last_i = keys.n_key.value() - 1;
+  Word i = 0;
+  for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
+    for (Word k = 0; k < n; ++k) {
+      block_step(keys, block, n_block, k, i);
+      i = i == last_i ? 0 : i + 1;
+    }
+  }
+}
+
+void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
+  if (n == 0 || mcyc < 1) return;
+  const Modulus n_block(n);
+  const Word n_key = keys.n_key.value();
+  Word i = last_step_position(n, mcyc, n_key);
+  for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
+    for (Word k = n; k-- > 0;) {
+      block_step_inverse(keys, block, n_block, k, i);
+      i = i == 0 ? n_key - 1 : i - 1;
+    }
+  }
+}
+
+}  // namespace morlak

@@ -1,0 +1,64 @@
+// The block step, its inverse and the cycles over one block: the hot loops of block mode.
+#pragma once
+
+#include <cstdint>
+
+#include "words.h"
+
+namespace morlak {
+
+// The key state and the prepared gamma that every step of a run reads.
+struct BlockKeys {
+  Word* key_words;
+  Modulus n_key;
+  const Word* gamma_words;
+  Modulus n_gamma;
+};
+
+// Mixes block word k into the key state at key position i and the state back into the block.
+inline void block_step(const BlockKeys& keys, Word* block, const Modulus& n_block, Word k, Word i) {
+  Word* const K = keys.key_words;
+  const Word* const G = keys.gamma_words;
+  K[i] ^= block[k];
+  const Word ki = K[i];
+  const Word l = distinct_index(i, ki, keys.n_key);
+  const Word m = distinct_index(k, ki, n_block);
+  const Word w = block[k];
+  const Word bm = block[m];
+  block[m] = bm ^ rotr32(w, m);
+  const Word g = abs_mod(ki, keys.n_gamma);
+  K[l] = rotr32(rotr32(K[l], l) ^ ki, g) ^ G[g];
+  const Word h = distinct_index(g, G[g], keys.n_gamma);
+  block[k] = rotr32(G[h], h) ^ rotr32(bm, g) ^ G[g];
+}
+
+// Undoes block_step(k, i) given the state that step left.
+inline void block_step_inverse(const BlockKeys& keys, Word* block, const Modulus& n_block, Word k,
+                               Word i) {
+  Word* const K = keys.key_words;
+  const Word* const G = keys.gamma_words;
+  const Word ki = K[i];
+  const Word g = abs_mod(ki, keys.n_gamma);
+  const Word h = distinct_index(g, G[g], keys.n_gamma);
+  const Word v = rotl32(block[k] ^ G[g] ^ rotr32(G[h], h), g);
+  const Word l = distinct_index(i, ki, keys.n_key);
+  K[l] = rotl32(rotl32(K[l] ^ G[g], g) ^ ki, l);
+  const Word m = distinct_index(k, ki, n_block);
+  block[k] = rotl32(block[m] ^ v, m);
+  block[m] = v;
+  K[i] = ki ^ block[k];
+}
+
+// The key position of the last of n x mcyc steps that started at 0 (mcyc >= 1).
+constexpr Word last_step_position(Word n, std::int32_t mcyc, Word n_key) {
+  // The product needs 64 bits for large blocks with many cycles.
+  const auto end = static_cast<Word>(std::uint64_t{n} * static_cast<std::uint64_t>(mcyc) % n_key);
+  return end == 0 ? n_key - 1 : end - 1;
+}
+
+// mcyc cycles of block_step over a block of n words, the key position running from 0.
+void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
+// The same cycles undone, the key position running back from where they ended.
+void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
+
+}  // namespace morlak
