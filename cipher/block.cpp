@@ -56,39 +56,42 @@ BlockKeys keys_of(DriverFrame& frame) {
           frame.gamma_words.data(), Modulus(static_cast<Word>(frame.gamma_words.size()))};
 }
 
-// Reads the next block; gives its word count and the final block's pad count.
-// Returns false on a read error.
-bool read_block(int input, Word* block, Word n_block_words, Word& n, std::int32_t& pad_count,
-                bool& final_block) {
-  auto* const bytes = reinterpret_cast<unsigned char*>(block);
-  const std::int64_t got_bytes = platform::read_fully(input, bytes, std::size_t{n_block_words} * 4);
-  if (got_bytes < 0) return false;
-  const auto got = static_cast<Word>(got_bytes / bytes_per_word);
-  const auto r = static_cast<Word>(got_bytes % bytes_per_word);
-  swap_to_little_endian(block, got);
-  final_block = got < n_block_words;
-  n = got;
+// Whole blocks are read and written in batches of about this size, so that
+// system calls cost next to nothing against the steps.
+constexpr std::int64_t batch_bytes = std::int64_t{1} << 20;
+
+std::int64_t blocks_per_batch(std::int64_t n_block_words) {
+  return std::max<std::int64_t>(1, batch_bytes / (n_block_words * bytes_per_word));
+}
+
+// Completes the final block from its `got` whole words and r further bytes;
+// gives its word count and pad count.
+Word form_final_block(Word* block, Word got, Word r, Word previous_word1, std::int32_t& pad_count) {
+  Word n = got;
   pad_count = 0;
-  if (!final_block) return true;
   if (r != 0) {
     // The partial word: the last r bytes, zero-extended.
-    std::fill(bytes + got * 4 + r, bytes + got * 4 + 4, 0);
+    auto* const bytes = reinterpret_cast<unsigned char*>(block + got);
+    std::fill(bytes + r, bytes + bytes_per_word, 0);
     swap_to_little_endian(block + got, 1);
     n = got + 1;
     pad_count = static_cast<std::int32_t>(4 - r);
   }
   if (n == 1) {
-    // Word 1 stays as the previous block left it (zero before any block) as a pad word.
+    // Filled up with the previous block's enciphered word 1 (zero before any block).
+    block[1] = previous_word1;
     n = 2;
     pad_count += 4;
   }
-  return true;
+  return n;
 }
 
-bool write_words(int output, Word* words, std::size_t n) {
-  swap_to_little_endian(words, n);
-  const bool written = platform::write_fully(output, words, n * 4);
-  swap_to_little_endian(words, n);
+bool write_words_at(int output, Word* words, std::int64_t n_bytes, std::int64_t offset) {
+  const auto n_words = static_cast<std::size_t>(word_count(n_bytes));
+  swap_to_little_endian(words, n_words);
+  const bool written =
+      platform::write_fully_at(output, words, static_cast<std::size_t>(n_bytes), offset);
+  swap_to_little_endian(words, n_words);
   return written;
 }
 
@@ -120,19 +123,39 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
     n_block_words = word_count(frame.input_size());
   }
   n_block_words = std::max(n_block_words, min_block_words);
-  if (!frame.data.obtain(static_cast<std::size_t>(n_block_words)))
+  const std::int64_t batch_words = blocks_per_batch(n_block_words) * n_block_words;
+  if (!frame.data.obtain(static_cast<std::size_t>(batch_words)))
     return DriverFrame::fail(out_of_memory);
 
   const BlockKeys keys = keys_of(frame);
+  const auto n_block = static_cast<Word>(n_block_words);
+  Word* const batch = frame.data.data();
+  std::int64_t written = (std::int64_t{1} + static_cast<std::int64_t>(n_key)) * bytes_per_word;
   std::int32_t pad_count = 0;
+  Word previous_word1 = 0;
   for (bool final_block = false; !final_block;) {
-    Word n = 0;
-    if (!read_block(frame.input(), frame.data.data(), static_cast<Word>(n_block_words), n,
-                    pad_count, final_block))
-      return DriverFrame::fail(input_read_failed);
-    encipher_block(keys, frame.data.data(), n, counts.mcyc);
-    if (!write_words(frame.output(), frame.data.data(), n))
+    const std::int64_t got_bytes =
+        platform::read_fully(frame.input(), batch, static_cast<std::size_t>(batch_words) * 4);
+    if (got_bytes < 0) return DriverFrame::fail(input_read_failed);
+    const std::int64_t got_words = got_bytes / bytes_per_word;
+    swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
+    final_block = got_words < batch_words;
+    const std::int64_t full_blocks = got_words / n_block_words;
+    for (std::int64_t b = 0; b < full_blocks; ++b)
+      encipher_block(keys, batch + b * n_block_words, n_block, counts.mcyc);
+    if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
+    std::int64_t out_words = full_blocks * n_block_words;
+    if (final_block) {
+      Word* const last = batch + out_words;
+      const Word n = form_final_block(last, static_cast<Word>(got_words - out_words),
+                                      static_cast<Word>(got_bytes % bytes_per_word),
+                                      previous_word1, pad_count);
+      encipher_block(keys, last, n, counts.mcyc);
+      out_words += n;
+    }
+    if (!write_words_at(frame.output(), batch, out_words * bytes_per_word, written))
       return DriverFrame::fail(output_write_failed);
+    written += out_words * bytes_per_word;
   }
 
   for (std::size_t t = 0; t < n_key; ++t) header[t] = frame.key_words[t] ^ frame.key_copy[t];
@@ -184,7 +207,9 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
 
   // The encryption's block word count; the buffer never larger than the data needs.
   const std::int64_t n_block_words = std::max(word_count(counts.length), min_block_words);
-  const std::int64_t buffer_words = std::min(n_block_words, std::max(min_block_words, data_words));
+  const std::int64_t batch_blocks = blocks_per_batch(n_block_words);
+  const std::int64_t buffer_words =
+      std::min(batch_blocks * n_block_words, std::max(min_block_words, data_words));
   if (!frame.data.obtain(static_cast<std::size_t>(buffer_words))) {
     DriverFrame::fail(out_of_memory);
     return BlockVerdict::failed;
@@ -202,25 +227,26 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
                 counts.gcyc);
   for (std::size_t t = 0; t < n_key; ++t) frame.key_words[t] ^= frame.key_copy[t];
 
+  // Blocks from the last to the first, a batch of them at a time.
   const BlockKeys keys = keys_of(frame);
-  const std::int64_t last_block = data_words / n_block_words;
-  for (std::int64_t t = last_block; t >= 0; --t) {
-    const std::int64_t n = t == last_block ? data_words - last_block * n_block_words : n_block_words;
-    if (n == 0) continue;
-    Word* const block = frame.data.data();
-    const std::int64_t bytes = n * 4;
-    if (platform::read_fully_at(frame.input(), block, static_cast<std::size_t>(bytes),
-                                header_bytes + t * n_block_words * 4) != bytes) {
+  Word* const batch = frame.data.data();
+  for (std::int64_t last = data_words / n_block_words; last >= 0; last -= batch_blocks) {
+    const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
+    const std::int64_t start = first * n_block_words;
+    const std::int64_t bytes = (std::min(data_words, (last + 1) * n_block_words) - start) * 4;
+    if (bytes == 0) continue;
+    if (platform::read_fully_at(frame.input(), batch, static_cast<std::size_t>(bytes),
+                                header_bytes + start * 4) != bytes) {
       DriverFrame::fail(input_read_failed);
       return BlockVerdict::failed;
     }
-    swap_to_little_endian(block, static_cast<std::size_t>(n));
-    decipher_block(keys, block, static_cast<Word>(n), counts.mcyc);
-    swap_to_little_endian(block, static_cast<std::size_t>(n));
+    swap_to_little_endian(batch, static_cast<std::size_t>(bytes / 4));
+    for (std::int64_t t = last; t >= first; --t) {
+      const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
+      decipher_block(keys, batch + (t - first) * n_block_words, static_cast<Word>(n), counts.mcyc);
+    }
     // The pad bytes at the very end are not written: the output is already cut.
-    const std::int64_t at = t * n_block_words * 4;
-    const std::int64_t keep = std::min(bytes, plain_size - at);
-    if (!platform::write_fully_at(frame.output(), block, static_cast<std::size_t>(keep), at)) {
+    if (!write_words_at(frame.output(), batch, std::min(bytes, plain_size - start * 4), start * 4)) {
       DriverFrame::fail(output_write_failed);
       return BlockVerdict::failed;
     }

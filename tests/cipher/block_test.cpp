@@ -108,6 +108,11 @@ TEST_F(BlockMode, ThePadWordRepeatsThePreviousBlocksSecondWord) {
   dir.write("in", plain);
   ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
   EXPECT_EQ(dir.read("enc").substr(4 * key_words + 4), plain + plain.substr(4, 4));
+  // Likewise across the program's 1 MiB batches of blocks.
+  const Bytes large = pseudo_random_bytes((1 << 20) + 4, 6);
+  dir.write("in", large);
+  ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
+  EXPECT_EQ(dir.read("enc").substr(4 * key_words + 4), large + large.substr((1 << 20) - 4, 4));
   // With no earlier block the pad word is zero.
   dir.write("in", "abc");
   ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
@@ -128,6 +133,23 @@ TEST_F(BlockMode, EveryLengthAndBlockLengthRoundTrips) {
       EXPECT_NE(dec.output.find("Done.Successfuly decrypted.\n"), std::string::npos);
       EXPECT_EQ(dir.read("dec"), plain);
     }
+  }
+}
+
+TEST_F(BlockMode, LargeFilesRoundTripAcrossBatchesOfBlocks) {
+  const std::size_t mib = std::size_t{1} << 20;
+  const std::pair<std::size_t, const char*> cases[] = {
+      {mib, "8"}, {mib + 4, "8"}, {mib + 3, "8"}, {2 * mib + 4 * 7, "10000"},
+      {3 * mib + 1, "10000"}, {mib - 1, "1048580"}, {5 * mib / 2, "3000000"},
+  };
+  for (const auto& [size, length] : cases) {
+    SCOPED_TRACE(std::to_string(size) + " bytes, length " + length);
+    const Bytes plain = pseudo_random_bytes(size, static_cast<unsigned>(size));
+    dir.write("in", plain);
+    ASSERT_EQ(encrypt("in", "enc", length, "1").status, 0);
+    const Outcome dec = decrypt("enc", "dec", length, "1");
+    EXPECT_NE(dec.output.find("Done.Successfuly decrypted.\n"), std::string::npos);
+    EXPECT_EQ(dir.read("dec") == plain, true);
   }
 }
 

@@ -1,0 +1,93 @@
+// In-memory throughput of morlak's hot loops, the yardstick for the data passes.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "block_step.h"
+#include "prepare.h"
+#include "stream.h"
+
+namespace {
+
+using morlak::Word;
+
+std::vector<Word> random_words(std::size_t n, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::vector<Word> words(n);
+  for (auto& w : words) w = static_cast<Word>(engine());
+  return words;
+}
+
+// Key of 1 KiB and gamma of 4 KiB, as in the comparison script.
+constexpr std::size_t key_words = 256;
+constexpr std::size_t gamma_words = 1024;
+constexpr std::size_t data_bytes = std::size_t{1} << 20;
+
+void stream_kernel(benchmark::State& state, morlak::StreamDirection direction) {
+  auto key = random_words(key_words, 1);
+  auto gamma = random_words(gamma_words, 2);
+  auto data = random_words(data_bytes / 4, 3);
+  morlak::StreamState stream(key.data(), key.size(), gamma.data(), gamma.size());
+  for (auto _ : state) {
+    morlak::stream_words(stream, direction, reinterpret_cast<unsigned char*>(data.data()),
+                         data.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data_bytes));
+}
+void BM_stream_encipher(benchmark::State& state) {
+  stream_kernel(state, morlak::StreamDirection::encipher);
+}
+void BM_stream_decipher(benchmark::State& state) {
+  stream_kernel(state, morlak::StreamDirection::decipher);
+}
+
+// One block of the usual 10000 bytes, two cycles.
+constexpr Word block_words = 2500;
+constexpr std::int32_t mcyc = 2;
+
+void BM_block_encipher(benchmark::State& state) {
+  auto key = random_words(key_words, 1);
+  const auto gamma = random_words(gamma_words, 2);
+  auto block = random_words(block_words, 3);
+  const morlak::BlockKeys keys{key.data(), morlak::Modulus(key_words), gamma.data(),
+                               morlak::Modulus(gamma_words)};
+  for (auto _ : state) {
+    morlak::encipher_block(keys, block.data(), block_words, mcyc);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block_words * 4));
+}
+
+void BM_block_decipher(benchmark::State& state) {
+  auto key = random_words(key_words, 1);
+  const auto gamma = random_words(gamma_words, 2);
+  auto block = random_words(block_words, 3);
+  const morlak::BlockKeys keys{key.data(), morlak::Modulus(key_words), gamma.data(),
+                               morlak::Modulus(gamma_words)};
+  for (auto _ : state) {
+    morlak::decipher_block(keys, block.data(), block_words, mcyc);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block_words * 4));
+}
+
+// One pass over a 4 KiB gamma; bytes are the gamma's.
+void BM_mix_pass(benchmark::State& state) {
+  auto gamma = random_words(gamma_words, 2);
+  const auto key = random_words(key_words, 1);
+  for (auto _ : state) {
+    morlak::mix_passes(gamma.data(), gamma.size(), key.data(), key.size(), 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gamma_words * 4));
+}
+
+}  // namespace
+
+BENCHMARK(BM_stream_encipher);
+BENCHMARK(BM_stream_decipher);
+BENCHMARK(BM_block_encipher);
+BENCHMARK(BM_block_decipher);
+BENCHMARK(BM_mix_pass);
