@@ -1,0 +1,223 @@
+#include "chisquare.h"
+
+#include "check_error.h"
+#include "posix_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace uniscan {
+
+// ---------------------------------------------------------------- counting
+
+namespace {
+
+// Four sub-tables, so that runs of equal bytes increment four different
+// counters instead of waiting on one.
+struct alignas(64) tally {
+    std::array<counter_table, 4> sub{};
+
+    void add(std::span<const unsigned char> block) noexcept
+    {
+        const unsigned char* p = block.data();
+        std::size_t n = block.size();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++sub[0][p[i]];
+            ++sub[1][p[i + 1]];
+            ++sub[2][p[i + 2]];
+            ++sub[3][p[i + 3]];
+        }
+        for (; i < n; ++i)
+            ++sub[0][p[i]];
+    }
+
+    void add_to(counter_table& counts) const noexcept
+    {
+        for (const counter_table& table : sub)
+            for (std::size_t value = 0; value < counts.size(); ++value)
+                counts[value] += table[value];
+    }
+};
+
+std::unique_ptr<unsigned char[]> make_read_block()
+{
+    return std::make_unique_for_overwrite<unsigned char[]>(read_block_size);
+}
+
+// Reads from the current position to the end; fits pipes and devices too.
+void count_sequentially(posix_file& file, tally& counts)
+{
+    auto block = make_read_block();
+    while (std::size_t got = file.read_some({block.get(), read_block_size}))
+        counts.add({block.get(), got});
+}
+
+// Reads [begin, end); the last part passes end = UINT64_MAX and so also
+// takes whatever the file grew by since its size was taken.
+void count_part(const posix_file& file, std::uint64_t begin, std::uint64_t end, tally& counts)
+{
+    auto block = make_read_block();
+    for (std::uint64_t at = begin; at < end;) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(read_block_size, end - at));
+        std::size_t got = file.read_some_at({block.get(), want}, at);
+        if (got == 0)
+            break;
+        counts.add({block.get(), got});
+        at += got;
+    }
+}
+
+unsigned counting_threads_for(std::uint64_t size)
+{
+    if (size < parallel_threshold)
+        return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, max_counting_threads);
+}
+
+void count_in_parallel(const posix_file& file, std::uint64_t size, unsigned threads, std::vector<tally>& parts)
+{
+    // Whole read blocks per part keep every read but the last full.
+    std::uint64_t blocks = (size + read_block_size - 1) / read_block_size;
+    std::uint64_t part_length = (blocks + threads - 1) / threads * read_block_size;
+    std::vector<std::exception_ptr> failures(threads);
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                try {
+                    std::uint64_t begin = t * part_length;
+                    std::uint64_t end = t + 1 == threads ? UINT64_MAX : begin + part_length;
+                    count_part(file, begin, end, parts[t]);
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        }
+        try {
+            count_part(file, 0, threads == 1 ? UINT64_MAX : part_length, parts[0]);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+byte_histogram count_bytes(const std::string& file_name)
+{
+    posix_file file = posix_file::open_for_reading(file_name);
+    std::uint64_t size = file.size();
+    unsigned threads = counting_threads_for(size);
+    std::vector<tally> parts(threads);
+    if (threads == 1)
+        count_sequentially(file, parts[0]);
+    else
+        count_in_parallel(file, size, threads, parts);
+    file.close();
+
+    byte_histogram histogram;
+    for (const tally& part : parts)
+        part.add_to(histogram.byte_counts);
+    for (std::uint64_t count : histogram.byte_counts)
+        histogram.size += count;
+    return histogram;
+}
+
+// --------------------------------------------------------------- statistic
+
+long double chi_square(const counter_table& byte_counts, std::uint64_t size)
+{
+    // An empty file has no expectation to compare with (0/0).
+    if (size == 0)
+        throw check_error("Invalid floating point operation");
+    const long double expected = static_cast<long double>(size) * 0.00390625L;  // exact: 1/256
+    long double sum = 0.0L;
+    for (std::uint64_t count : byte_counts) {
+        const long double difference = static_cast<long double>(count) - expected;
+        sum += difference * difference / expected;
+    }
+    return sum;
+}
+
+// ------------------------------------------------------------ display form
+
+namespace {
+
+constexpr int significant_digits = 4;
+constexpr long double first_scientific_value = 10000.0L;
+
+// The first four significant digits of x >= 10000, rounded half up from
+// the full value, and the power of ten of the first one.
+struct decimal_digits {
+    char digits[significant_digits];
+    int exponent;
+};
+
+decimal_digits round_to_four_digits(long double x)
+{
+    // 40 digits tell a true half from a value a long double ulp off it.
+    char text[64];
+    auto written = std::to_chars(std::begin(text), std::end(text), x, std::chars_format::scientific, 39);
+    std::string_view s(text, static_cast<std::size_t>(written.ptr - text));  // "d.ddd...e+XX"
+    decimal_digits result{};
+    result.digits[0] = s[0];
+    for (int i = 1; i < significant_digits; ++i)
+        result.digits[i] = s[static_cast<std::size_t>(i + 1)];
+    const char* power = s.data() + s.find('e') + 1;
+    if (*power == '+')
+        ++power;
+    std::from_chars(power, s.data() + s.size(), result.exponent);
+
+    if (s[significant_digits + 1] >= '5') {
+        int i = significant_digits - 1;
+        while (i >= 0 && result.digits[i] == '9')
+            result.digits[i--] = '0';
+        if (i >= 0) {
+            ++result.digits[i];
+        } else {  // 9999.5... became 10000...
+            result.digits[0] = '1';
+            ++result.exponent;
+        }
+    }
+    return result;
+}
+
+std::string scientific_text(const decimal_digits& d, std::string_view decimal_separator)
+{
+    std::string text(1, d.digits[0]);
+    int last = significant_digits - 1;
+    while (last > 0 && d.digits[last] == '0')
+        --last;
+    if (last > 0) {
+        text += decimal_separator;
+        text.append(d.digits + 1, static_cast<std::size_t>(last));
+    }
+    return text + 'E' + std::to_string(d.exponent);
+}
+
+}  // namespace
+
+std::string format_statistic(long double statistic, std::string_view decimal_separator)
+{
+    if (!std::isfinite(statistic) || statistic < 0)
+        throw check_error("Invalid floating point operation");
+    if (statistic < first_scientific_value) {
+        const long double whole = std::round(statistic);  // halves away from 0: up
+        if (whole < first_scientific_value)
+            return std::to_string(static_cast<unsigned>(whole));
+        return scientific_text({{'1', '0', '0', '0'}, significant_digits}, decimal_separator);
+    }
+    return scientific_text(round_to_four_digits(statistic), decimal_separator);
+}
+
+}  // namespace uniscan

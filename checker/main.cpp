@@ -1,0 +1,26 @@
+#include "batch.h"
+
+#include <clocale>
+#include <iostream>
+
+#ifdef UNISCAN_WITH_WINDOW
+#include "mychart.h"
+#include <QApplication>
+#endif
+
+int main(int argc, char* argv[])
+{
+    std::setlocale(LC_ALL, "");
+    // With a results file named, run without a window and without a display.
+    if (argc > 1)
+        return uniscan::run_batch(argv[1], std::cerr);
+#ifdef UNISCAN_WITH_WINDOW
+    QApplication application(argc, argv);
+    TForm1 Form1;
+    Form1.show();
+    return application.exec();
+#else
+    std::cerr << "uniscan: built without its window; usage: uniscan RESULTS_FILE\n";
+    return 2;
+#endif
+}

@@ -1,0 +1,20 @@
+#include "results_file.h"
+
+#include "posix_file.h"
+
+namespace uniscan {
+
+void append_to_results_file(const std::string& path, std::string_view statistic_text)
+{
+    std::string entry;
+    entry.reserve(statistic_text.size() + 2);
+    entry += ' ';
+    entry += statistic_text;
+    entry += ' ';
+
+    posix_file results = posix_file::open_for_appending(path);
+    results.write_all(entry);
+    results.close();
+}
+
+}  // namespace uniscan

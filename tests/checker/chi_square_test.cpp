@@ -1,0 +1,67 @@
+// The statistic of small files, from the bytes on disk to its text.
+
+#include "chisquare.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace uniscan {
+namespace {
+
+using test::each_value;
+using test::squares_mod_251;
+
+struct statistic_case {
+    const char* name;
+    std::string content;
+    std::optional<long double> statistic;  // where it is a whole number
+    const char* text;
+};
+
+const statistic_case statistic_cases[] = {
+    {"one byte 0", std::string(1, '\0'), 255.0L, "255"},
+    {"one byte 255", std::string(1, '\xFF'), 255.0L, "255"},
+    {"100 equal bytes", std::string(100, 'a'), 25500.0L, "2.55E4"},
+    {"3 equal bytes", std::string(3, 'z'), 765.0L, "765"},
+    {"each value once", each_value(0, 255), 0.0L, "0"},
+    {"each value 1000 times", each_value(0, 255, 1000), 0.0L, "0"},
+    {"values 0 to 127 once", each_value(0, 127), 128.0L, "128"},
+    {"8 values once", each_value(0, 7), 248.0L, "248"},
+    {"227 values 9 times", each_value(0, 226, 9), 261.0L, "261"},
+    {"10001 bytes", squares_mod_251(10001), std::nullopt, "1.036E4"},
+    {"10002 bytes", squares_mod_251(10002), std::nullopt, "1.036E4"},
+};
+
+TEST(CheckerChiSquare, TableOfFiles)
+{
+    test::temp_folder folder;
+    for (const statistic_case& c : statistic_cases) {
+        SCOPED_TRACE(c.name);
+        byte_histogram histogram = count_bytes(folder.write("input.bin", c.content).string());
+        ASSERT_EQ(histogram.size, c.content.size());
+        long double statistic = chi_square(histogram.byte_counts, histogram.size);
+        if (c.statistic) {
+            EXPECT_EQ(statistic, *c.statistic);
+        }
+        EXPECT_EQ(format_statistic(statistic, "."), c.text);
+    }
+}
+
+TEST(CheckerChiSquare, EmptyFileIsInvalidOperation)
+{
+    test::temp_folder folder;
+    byte_histogram histogram = count_bytes(folder.write("empty.bin", "").string());
+    EXPECT_EQ(histogram.size, 0u);
+    EXPECT_EQ(histogram.byte_counts, counter_table{});
+    try {
+        chi_square(histogram.byte_counts, histogram.size);
+        FAIL() << "no error for an empty file";
+    } catch (const check_error& error) {
+        EXPECT_STREQ(error.what(), "Invalid floating point operation");
+    }
+}
+
+}  // namespace
+}  // namespace uniscan

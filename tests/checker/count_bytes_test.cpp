@@ -1,0 +1,141 @@
+// Counting every byte of a file, whatever its size and however it is split
+// between reads and threads, and the errors of opening and reading it.
+
+#include "chisquare.h"
+#include "error_text.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace uniscan {
+namespace {
+
+using test::error_text_of;
+
+counter_table reference_counts(std::string_view bytes)
+{
+    counter_table counts{};
+    for (char byte : bytes)
+        ++counts[static_cast<unsigned char>(byte)];
+    return counts;
+}
+
+TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries)
+{
+    constexpr std::size_t block = read_block_size;
+    constexpr std::size_t parallel = parallel_threshold;
+    const std::size_t sizes[] = {
+        0, 1, 10000, 10001, 10002, 20002, 20003,
+        block - 1, block, block + 1, 2 * block + 1,
+        parallel - 1, parallel, parallel + 1, parallel + 3 * block + 7, 3 * parallel + 5,
+    };
+    constexpr std::uint32_t seed = 20240604;
+    std::cout << "random seed " << seed << '\n';
+    test::temp_folder folder;
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string content = test::random_bytes(size, seed + static_cast<std::uint32_t>(size));
+        byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
+        EXPECT_EQ(histogram.size, size);
+        EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+    }
+}
+
+TEST(CheckerCountBytes, SkewedLargeFileCountedExactly)
+{
+    // One value dominating a file big enough to be split between threads.
+    std::string content(parallel_threshold * 2 + 3, 'A');
+    for (std::size_t i = 0; i < content.size(); i += 4099)
+        content[i] = static_cast<char>(i % 7);
+    test::temp_folder folder;
+    byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
+    EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+}
+
+TEST(CheckerCountBytes, PipeIsCountedToItsEnd)
+{
+    // A pipe has no size to ask for: every byte that comes is counted.
+    test::temp_folder folder;
+    const std::filesystem::path fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string content = test::squares_mod_251(3 * read_block_size + 11);
+    std::thread writer([&] {
+        int descriptor = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(descriptor, 0);
+        for (std::size_t at = 0; at < content.size();) {
+            ssize_t put = ::write(descriptor, content.data() + at, content.size() - at);
+            ASSERT_GT(put, 0);
+            at += static_cast<std::size_t>(put);
+        }
+        ::close(descriptor);
+    });
+    byte_histogram histogram = count_bytes(fifo.string());
+    writer.join();
+    EXPECT_EQ(histogram.size, content.size());
+    EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+}
+
+TEST(CheckerCountBytes, ReadOnlyFileIsCounted)
+{
+    test::temp_folder folder;
+    auto file = folder.write("read-only.bin", "abc", 0444);
+    EXPECT_EQ(count_bytes(file.string()).size, 3u);
+}
+
+TEST(CheckerCountBytes, OpenAndReadErrors)
+{
+    test::temp_folder folder;
+    folder.write("plain.txt", "x");
+    std::filesystem::create_directory(folder / "folder");
+    const struct {
+        std::string name;
+        const char* text;
+    } cases[] = {
+        {(folder / "missing.bin").string(), "File not found"},
+        {(folder / "no-such-folder" / "x.bin").string(), "Invalid filename"},
+        {(folder / "plain.txt" / "x.bin").string(), "Invalid filename"},  // a file where a folder should be
+        {(folder / "folder").string(), "I/O error 21"},  // EISDIR, from the first read
+        {"", "File not found"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_text_of([&] { count_bytes(c.name); }), c.text) << '"' << c.name << '"';
+}
+
+TEST(CheckerCountBytes, NoFreeDescriptorIsTooManyOpenFiles)
+{
+    test::temp_folder folder;
+    const std::string file = folder.write("input.bin", "x").string();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Fill the descriptor table of this process only, then try.
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        while (::dup(0) >= 0) {
+        }
+        std::string text = error_text_of([&] { count_bytes(file); });
+        ssize_t ignored = ::write(report[1], text.data(), text.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    char buffer[128];
+    ssize_t got = ::read(report[0], buffer, sizeof buffer);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), "Too many open files");
+}
+
+}  // namespace
+}  // namespace uniscan

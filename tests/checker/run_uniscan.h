@@ -1,0 +1,26 @@
+#pragma once
+// Runs the uniscan program as a separate process, the way a script would.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace uniscan::test {
+
+struct run_result {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string output;
+    std::string errors;
+};
+
+struct run_options {
+    std::filesystem::path folder;      // the current folder of the run
+    std::string locale = "C";          // LC_ALL of the run
+    bool unprivileged = false;         // run as "nobody" when we are root
+};
+
+// No display is given to the run: DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM are removed from its environment.
+run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options);
+
+}  // namespace uniscan::test
