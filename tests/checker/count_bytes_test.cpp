@@ -120,9 +120,18 @@ TEST(CheckerCountBytes, NoFreeDescriptorIsTooManyOpenFiles)
         // Fill the descriptor table of this process only, then try.
         rlimit limit{64, 64};
         ::setrlimit(RLIMIT_NOFILE, &limit);
+        const int first_filler = ::dup(0);
         while (::dup(0) >= 0) {
         }
-        std::string text = error_text_of([&] { count_bytes(file); });
+        std::string text = "(no error)";
+        try {
+            count_bytes(file);
+        } catch (const check_error& error) {
+            // The sanitizers need a few descriptors to check the call below.
+            for (int descriptor = first_filler; descriptor < first_filler + 4; ++descriptor)
+                ::close(descriptor);
+            text = error.what();
+        }
         ssize_t ignored = ::write(report[1], text.data(), text.size());
         (void)ignored;
         ::_exit(0);
