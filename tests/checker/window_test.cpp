@@ -1,0 +1,241 @@
+// The window: Start, browse, Close and the error reports, on small files.
+
+#include "mychart.h"
+#include "temp_folder.h"
+
+#include <QBarSet>
+#include <QBarSeries>
+#include <QChart>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QImage>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+using uniscan::counter_table;
+using uniscan::test::each_value;
+using uniscan::test::temp_folder;
+
+// The window with its error box replaced by a list of what it would say.
+class observed_form : public TForm1 {
+public:
+    QStringList reports;
+
+protected:
+    void report_error(const QString& message) override { reports.append(message); }
+};
+
+counter_table counts_of(std::string_view bytes)
+{
+    counter_table counts{};
+    for (char byte : bytes)
+        ++counts[static_cast<unsigned char>(byte)];
+    return counts;
+}
+
+std::vector<qreal> shown_bars(const TForm1& form)
+{
+    std::vector<qreal> heights;
+    const QList<QBarSet*> sets = form.Series1->barSets();
+    if (sets.size() == 1)
+        for (int k = 0; k < sets[0]->count(); ++k)
+            heights.push_back(sets[0]->at(k));
+    return heights;
+}
+
+std::vector<qreal> as_bars(const counter_table& counts)
+{
+    return {counts.begin(), counts.end()};
+}
+
+class CheckerWindow : public ::testing::Test {
+protected:
+    void start_on(const std::string& name, std::string_view content)
+    {
+        form.InFileName->setText(QString::fromStdString(folder.write(name, content).string()));
+        form.Button1->click();
+    }
+
+    temp_folder folder;
+    observed_form form;
+};
+
+TEST_F(CheckerWindow, StartShowsCountsAndStatistic)
+{
+    const struct {
+        const char* name;
+        std::string content;
+        const char* text;
+    } cases[] = {
+        {"one byte", "a", "255"},
+        {"100 equal bytes", std::string(100, 'a'), "2.55E4"},
+        {"each value once", each_value(0, 255), "0"},
+        {"values 0 to 127 once", each_value(0, 127), "128"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_on("input.bin", c.content);
+        EXPECT_EQ(shown_bars(form), as_bars(counts_of(c.content)));
+        EXPECT_EQ(form.Label2->text(), c.text);
+        EXPECT_TRUE(form.Button1->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_TRUE(form.reports.isEmpty()) << form.reports.join('\n').toStdString();
+}
+
+TEST_F(CheckerWindow, EmptyFileShowsZeroBarsAndKeepsTheText)
+{
+    start_on("one.bin", "a");
+    start_on("empty.bin", "");
+    EXPECT_EQ(shown_bars(form), as_bars(counter_table{}));
+    EXPECT_EQ(form.Label2->text(), "255");
+    EXPECT_EQ(form.reports, QStringList{"Invalid floating point operation."});
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CheckerWindow, FileThatCannotBeOpenedChangesNothing)
+{
+    start_on("one.bin", "a");
+    const struct {
+        QString name;
+        const char* report;
+    } cases[] = {
+        {QString::fromStdString((folder / "missing.bin").string()), "File not found."},
+        {QString::fromStdString((folder / "no-folder" / "x.bin").string()), "Invalid filename."},
+        {QString::fromStdString(folder.path().string()), "I/O error 21."},
+    };
+    for (const auto& c : cases) {
+        form.reports.clear();
+        form.InFileName->setText(c.name);
+        form.Button1->click();
+        EXPECT_EQ(form.reports, QStringList{c.report});
+        EXPECT_EQ(shown_bars(form), as_bars(counts_of("a")));
+        EXPECT_EQ(form.Label2->text(), "255");
+        EXPECT_TRUE(form.Button1->isEnabled());
+    }
+}
+
+TEST_F(CheckerWindow, NameIsTakenAsTypedAgainstTheCurrentFolder)
+{
+    folder.write("test2.txt", std::string(3, 'z'));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.path().string())));
+    form.Button1->click();  // the stored name, "test2.txt"
+    form.InFileName->setText(" test2.txt");
+    form.Button1->click();
+    QDir::setCurrent(before);
+    EXPECT_EQ(form.Label2->text(), "765");
+    EXPECT_EQ(form.reports, QStringList{"File not found."});
+}
+
+TEST_F(CheckerWindow, StartTwiceGivesTheSameResult)
+{
+    const std::string content = uniscan::test::squares_mod_251(10001);
+    start_on("input.bin", content);
+    const auto first_bars = shown_bars(form);
+    const QString first_text = form.Label2->text();
+    form.Button1->click();
+    EXPECT_EQ(shown_bars(form), first_bars);
+    EXPECT_EQ(shown_bars(form), as_bars(counts_of(content)));
+    EXPECT_EQ(form.Label2->text(), first_text);
+    EXPECT_EQ(first_text, "1.036E4");
+}
+
+TEST_F(CheckerWindow, DecimalSeparatorOfTheUsersLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "de_DE.UTF-8 is not installed (scripts/bootstrap generates it)";
+    start_on("input.bin", std::string(100, 'a'));
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(form.Label2->text(), "2,55E4");
+}
+
+TEST_F(CheckerWindow, BrowseConfirmSetsTheFullPathCancelKeepsTheText)
+{
+    const QString chosen = QString::fromStdString(folder.write("chosen.bin", "x").string());
+    QTimer::singleShot(0, form.OpenDlg, [&] {
+        form.OpenDlg->selectFile(chosen);
+        static_cast<QDialog*>(form.OpenDlg)->accept();  // public there
+    });
+    form.CInBrowseBtn->click();
+    EXPECT_EQ(form.InFileName->text(), chosen);
+
+    form.InFileName->setText("typed.txt");
+    QTimer::singleShot(0, form.OpenDlg, [&] { form.OpenDlg->reject(); });
+    form.CInBrowseBtn->click();
+    EXPECT_EQ(form.InFileName->text(), "typed.txt");
+}
+
+TEST_F(CheckerWindow, BrowseShowsEveryFile)
+{
+    EXPECT_EQ(form.OpenDlg->nameFilters(), QStringList{"All Files (*)"});
+}
+
+TEST_F(CheckerWindow, CloseEndsTheMessageLoop)
+{
+    form.show();
+    QTimer::singleShot(0, &form, [&] { form.Button2->click(); });
+    QTimer::singleShot(10000, qApp, [] { QApplication::exit(99); });  // never hang
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(CheckerWindow, CaptionsFitTheirTextInACyrillicFont)
+{
+    form.show();
+    start_on("input.bin", "a");
+    for (QLabel* label : {form.Label2, form.Label3, form.Label5}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(QFontInfo(label->font()).family(), "DejaVu Sans");
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    EXPECT_EQ(form.Label5->font().pixelSize(), 16);
+    EXPECT_EQ(form.Label2->font().pixelSize(), 13);
+    EXPECT_EQ(form.Button1->font().pixelSize(), 16);
+    EXPECT_TRUE(QFontMetrics(form.Label5->font()).inFont(QChar(0x0417)));  // З
+}
+
+TEST_F(CheckerWindow, TabOrderIsChartStartNameClose)
+{
+    const QWidget* expected[] = {form.Chart1, form.Button1, form.InFileName, form.Button2, form.Chart1};
+    QWidget* at = form.Chart1;
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        at = at->nextInFocusChain();
+        while (at->focusPolicy() == Qt::NoFocus || !at->isVisibleTo(&form) || at->parentWidget() != &form)
+            at = at->nextInFocusChain();
+        EXPECT_EQ(at, expected[i]) << at->objectName().toStdString();
+    }
+}
+
+// The picture after a run, for a person to look at, and its bars checked
+// to be sharp: each one pixel wide, pure black, one pixel apart.
+TEST_F(CheckerWindow, ScreenshotShowsSharpBars)
+{
+    form.show();
+    start_on("input.bin", each_value(0, 255, 4) + each_value(0, 127, 4));
+    const QImage picture = form.grab().toImage();
+    ASSERT_TRUE(picture.save(QDir::current().filePath("uniscan-window.png")));
+
+    // A row low in the plot, where every bar stands: from the first bar on,
+    // 256 pairs of one black and one light yellow column.
+    const QPointF low = form.Chart1->chart()->mapToPosition(QPointF(0, 1), form.Series1);
+    const int row = form.Chart1->y() + static_cast<int>(low.y());
+    int x = 0;
+    while (x < picture.width() && picture.pixelColor(x, row) != Qt::black)
+        ++x;
+    ASSERT_LE(x + 512, picture.width());
+    for (int bar = 0; bar < 256; ++bar, x += 2) {
+        ASSERT_EQ(picture.pixelColor(x, row), QColor(Qt::black)) << "bar " << bar << " at x " << x;
+        ASSERT_EQ(picture.pixelColor(x + 1, row), QColor(255, 255, 128)) << "gap after bar " << bar;
+    }
+}
+
+}  // namespace
