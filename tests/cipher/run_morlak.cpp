@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "cli.h"
@@ -37,13 +39,19 @@ Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::stri
       const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // MORLAK_TEST_WRAPPER runs every command under a tool, for example
+    // "valgrind --error-exitcode=99 -q".
+    std::vector<std::string> words;
+    if (const char* wrapper = std::getenv("MORLAK_TEST_WRAPPER")) {
+      std::istringstream split(wrapper);
+      for (std::string w; split >> w;) words.push_back(w);
+    }
+    words.emplace_back(MORLAK_BINARY);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string program = MORLAK_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (auto& a : copies) argv.push_back(a.data());
+    for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ::execv(MORLAK_BINARY, argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(121);
   }
   ::close(pipe_fds[1]);
