@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -120,7 +121,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Series1->attachAxis(byte_axis_);
     Series1->attachAxis(count_axis_);
 
-    // View.
+    // View. It gives up the empty chart it was made with: delete that.
+    std::unique_ptr<QChart> empty_chart(Chart1->chart());
     Chart1->setChart(chart);
     Chart1->setBackgroundBrush(Qt::white);
     chart->resize(Chart1->size());
