@@ -123,7 +123,10 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
     n_block_words = word_count(frame.input_size());
   }
   n_block_words = std::max(n_block_words, min_block_words);
-  const std::int64_t batch_words = blocks_per_batch(n_block_words) * n_block_words;
+  // Room for the whole file and its final block, when that is less than a batch.
+  const std::int64_t file_blocks = word_count(frame.input_size()) / n_block_words + 1;
+  const std::int64_t batch_words =
+      std::min(blocks_per_batch(n_block_words), file_blocks) * n_block_words;
   if (!frame.data.obtain(static_cast<std::size_t>(batch_words)))
     return DriverFrame::fail(out_of_memory);
 

@@ -51,13 +51,16 @@ bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirectio
                 gcyc);
   prepare_stream_key(frame.key_copy.data(), frame.key_words.data(), n_key, gcyc);
 
-  if (!frame.data.obtain(chunk_bytes / sizeof(Word))) return DriverFrame::fail(out_of_memory);
+  // A small file needs no more than its own size (and one word to see its end).
+  const std::size_t buffer_bytes = static_cast<std::size_t>(
+      std::min<std::int64_t>(chunk_bytes, word_count(frame.input_size() + 1) * bytes_per_word));
+  if (!frame.data.obtain(buffer_bytes / sizeof(Word))) return DriverFrame::fail(out_of_memory);
   auto* const buffer = reinterpret_cast<unsigned char*>(frame.data.data());
 
   StreamState state(frame.key_copy.data(), n_key, frame.gamma_words.data(),
                     frame.gamma_words.size());
   for (;;) {
-    const std::int64_t got = platform::read_fully(frame.input(), buffer, chunk_bytes);
+    const std::int64_t got = platform::read_fully(frame.input(), buffer, buffer_bytes);
     if (got < 0) return DriverFrame::fail(input_read_failed);
     const auto n = static_cast<std::size_t>(got);
     const std::size_t full_words = n / bytes_per_word;
@@ -67,7 +70,7 @@ bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirectio
       transform_partial_word(state, buffer + full_words * bytes_per_word, r);
     if (!platform::write_fully(frame.output(), buffer, n))
       return DriverFrame::fail(output_write_failed);
-    if (n < chunk_bytes) break;
+    if (n < buffer_bytes) break;
   }
   if (!frame.close_files()) return false;
   frame.report_done("Done.\n");
