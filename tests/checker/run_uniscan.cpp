@@ -1,6 +1,7 @@
 #include "run_uniscan.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -57,12 +58,50 @@ void collect(int output_pipe, int error_pipe, run_result& result)
     }
 }
 
+// A copy of the program that "nobody" can reach: the build folder may lie in
+// a folder that only root may enter (a fresh clone in a private temp folder).
+class program_copy {
+public:
+    program_copy()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "uniscan-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a folder for the program copy");
+        folder_ = pattern;
+        const auto everyone = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                              std::filesystem::perms::others_exec;
+        std::filesystem::permissions(folder_, everyone);
+        path_ = (folder_ / "uniscan").string();
+        std::filesystem::copy_file(UNISCAN_PROGRAM, path_);
+        std::filesystem::permissions(path_, everyone);
+    }
+    ~program_copy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+const char* program(bool unprivileged)
+{
+    if (!unprivileged || ::geteuid() != 0)
+        return UNISCAN_PROGRAM;
+    static const program_copy copy;
+    return copy.path().c_str();
+}
+
 }  // namespace
 
 run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options)
 {
     std::vector<std::string> environment = environment_for(options);
-    std::vector<char*> argv{const_cast<char*>(UNISCAN_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program(options.unprivileged))};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
