@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "platform.h"
 #include "prepare.h"
+#include "progress.h"
 
 namespace morlak {
 
@@ -86,13 +87,87 @@ Word form_final_block(Word* block, Word got, Word r, Word previous_word1, std::i
   return n;
 }
 
-bool write_words_at(int output, Word* words, std::int64_t n_bytes, std::int64_t offset) {
-  const auto n_words = static_cast<std::size_t>(word_count(n_bytes));
-  swap_to_little_endian(words, n_words);
-  const bool written =
-      platform::write_fully_at(output, words, static_cast<std::size_t>(n_bytes), offset);
-  swap_to_little_endian(words, n_words);
-  return written;
+// The blocks in input order, a batch at a time; gives the failure message, or nothing.
+const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::int32_t mcyc,
+                          std::int32_t& pad_count) {
+  // Room for the whole file and its final block, when that is less than a batch.
+  const std::int64_t file_blocks = word_count(frame.input_size()) / n_block_words + 1;
+  const std::int64_t batch_words =
+      std::min(blocks_per_batch(n_block_words), file_blocks) * n_block_words;
+  WordBuffer buffer;
+  if (!buffer.obtain(static_cast<std::size_t>(batch_words))) return out_of_memory;
+
+  const BlockKeys keys = keys_of(frame);
+  const auto n_block = static_cast<Word>(n_block_words);
+  Word* const batch = buffer.data();
+  Word previous_word1 = 0;
+  Progress progress(frame.input_size());
+  for (;;) {
+    const std::int64_t got_bytes =
+        platform::read_fully(frame.input(), batch, static_cast<std::size_t>(batch_words) * 4);
+    if (got_bytes < 0) return input_read_failed;
+    const std::int64_t got_words = got_bytes / bytes_per_word;
+    swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
+    const std::int64_t full_blocks = got_words / n_block_words;
+    for (std::int64_t b = 0; b < full_blocks; ++b)
+      encipher_block(keys, batch + b * n_block_words, n_block, mcyc);
+    if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
+    std::int64_t out_words = full_blocks * n_block_words;
+    const bool final_block = got_words < batch_words;
+    if (final_block) {
+      Word* const last = batch + out_words;
+      const Word n = form_final_block(last, static_cast<Word>(got_words - out_words),
+                                      static_cast<Word>(got_bytes % bytes_per_word),
+                                      previous_word1, pad_count);
+      encipher_block(keys, last, n, mcyc);
+      out_words += n;
+    }
+    swap_to_little_endian(batch, static_cast<std::size_t>(out_words));
+    if (!platform::write_fully(frame.output(), batch, static_cast<std::size_t>(out_words) * 4))
+      return output_write_failed;
+    progress.advance(got_bytes);
+    if (final_block) return nullptr;
+  }
+}
+
+// The blocks from the last to the first, a batch at a time, each deciphered to
+// its place in the output; gives the failure message, or nothing.
+const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
+                          std::int64_t data_words, std::int32_t pad_count, std::int32_t mcyc) {
+  const auto header_bytes = static_cast<std::int64_t>(frame.key_words.size() + 1) * 4;
+  const std::int64_t plain_size = data_words * 4 - pad_count;
+  const std::int64_t batch_blocks = blocks_per_batch(n_block_words);
+  // The buffer never larger than the data needs.
+  WordBuffer buffer;
+  if (!buffer.obtain(static_cast<std::size_t>(
+          std::min(batch_blocks * n_block_words, std::max(min_block_words, data_words)))))
+    return out_of_memory;
+  // The output takes its final length first, so the blocks, deciphered from the
+  // last to the first, each go straight to their own place.
+  if (!platform::set_file_length(frame.output(), plain_size)) return output_write_failed;
+
+  const BlockKeys keys = keys_of(frame);
+  Word* const batch = buffer.data();
+  Progress progress(data_words * 4);
+  for (std::int64_t last = data_words / n_block_words; last >= 0; last -= batch_blocks) {
+    const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
+    const std::int64_t start = first * n_block_words * 4;
+    const std::int64_t bytes = std::min(data_words, (last + 1) * n_block_words) * 4 - start;
+    if (platform::read_fully_at(frame.input(), batch, static_cast<std::size_t>(bytes),
+                                header_bytes + start) != bytes)
+      return input_read_failed;
+    swap_to_little_endian(batch, static_cast<std::size_t>(bytes / 4));
+    for (std::int64_t t = last; t >= first; --t) {
+      const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
+      decipher_block(keys, batch + (t - first) * n_block_words, static_cast<Word>(n), mcyc);
+    }
+    swap_to_little_endian(batch, static_cast<std::size_t>(bytes / 4));
+    // The pad bytes at the very end are not written: the output is already cut.
+    const auto keep = static_cast<std::size_t>(std::min(bytes, plain_size - start));
+    if (!platform::write_fully_at(frame.output(), batch, keep, start)) return output_write_failed;
+    progress.advance(bytes);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -123,43 +198,9 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
     n_block_words = word_count(frame.input_size());
   }
   n_block_words = std::max(n_block_words, min_block_words);
-  // Room for the whole file and its final block, when that is less than a batch.
-  const std::int64_t file_blocks = word_count(frame.input_size()) / n_block_words + 1;
-  const std::int64_t batch_words =
-      std::min(blocks_per_batch(n_block_words), file_blocks) * n_block_words;
-  if (!frame.data.obtain(static_cast<std::size_t>(batch_words)))
-    return DriverFrame::fail(out_of_memory);
-
-  const BlockKeys keys = keys_of(frame);
-  const auto n_block = static_cast<Word>(n_block_words);
-  Word* const batch = frame.data.data();
-  std::int64_t written = (std::int64_t{1} + static_cast<std::int64_t>(n_key)) * bytes_per_word;
   std::int32_t pad_count = 0;
-  Word previous_word1 = 0;
-  for (bool final_block = false; !final_block;) {
-    const std::int64_t got_bytes =
-        platform::read_fully(frame.input(), batch, static_cast<std::size_t>(batch_words) * 4);
-    if (got_bytes < 0) return DriverFrame::fail(input_read_failed);
-    const std::int64_t got_words = got_bytes / bytes_per_word;
-    swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
-    final_block = got_words < batch_words;
-    const std::int64_t full_blocks = got_words / n_block_words;
-    for (std::int64_t b = 0; b < full_blocks; ++b)
-      encipher_block(keys, batch + b * n_block_words, n_block, counts.mcyc);
-    if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
-    std::int64_t out_words = full_blocks * n_block_words;
-    if (final_block) {
-      Word* const last = batch + out_words;
-      const Word n = form_final_block(last, static_cast<Word>(got_words - out_words),
-                                      static_cast<Word>(got_bytes % bytes_per_word),
-                                      previous_word1, pad_count);
-      encipher_block(keys, last, n, counts.mcyc);
-      out_words += n;
-    }
-    if (!write_words_at(frame.output(), batch, out_words * bytes_per_word, written))
-      return DriverFrame::fail(output_write_failed);
-    written += out_words * bytes_per_word;
-  }
+  if (const char* failure = encipher_file(frame, n_block_words, counts.mcyc, pad_count))
+    return DriverFrame::fail(failure);
 
   for (std::size_t t = 0; t < n_key; ++t) header[t] = frame.key_words[t] ^ frame.key_copy[t];
   header[n_key] = static_cast<Word>(pad_count);
@@ -208,51 +249,16 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
 
   if (!frame.load_words(gamma, gamma_file_rule, frame.gamma_words)) return BlockVerdict::failed;
 
-  // The encryption's block word count; the buffer never larger than the data needs.
+  // The encryption's block word count.
   const std::int64_t n_block_words = std::max(word_count(counts.length), min_block_words);
-  const std::int64_t batch_blocks = blocks_per_batch(n_block_words);
-  const std::int64_t buffer_words =
-      std::min(batch_blocks * n_block_words, std::max(min_block_words, data_words));
-  if (!frame.data.obtain(static_cast<std::size_t>(buffer_words))) {
-    DriverFrame::fail(out_of_memory);
-    return BlockVerdict::failed;
-  }
-
-  // The output takes its final length first, so the blocks, deciphered from the
-  // last to the first, each go straight to their own place.
-  const std::int64_t plain_size = data_words * 4 - pad_count;
-  if (!platform::set_file_length(frame.output(), plain_size)) {
-    DriverFrame::fail(output_write_failed);
-    return BlockVerdict::failed;
-  }
 
   prepare_gamma(frame.gamma_words.data(), frame.gamma_words.size(), frame.key_copy.data(), n_key,
                 counts.gcyc);
   for (std::size_t t = 0; t < n_key; ++t) frame.key_words[t] ^= frame.key_copy[t];
 
-  // Blocks from the last to the first, a batch of them at a time.
-  const BlockKeys keys = keys_of(frame);
-  Word* const batch = frame.data.data();
-  for (std::int64_t last = data_words / n_block_words; last >= 0; last -= batch_blocks) {
-    const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
-    const std::int64_t start = first * n_block_words;
-    const std::int64_t bytes = (std::min(data_words, (last + 1) * n_block_words) - start) * 4;
-    if (bytes == 0) continue;
-    if (platform::read_fully_at(frame.input(), batch, static_cast<std::size_t>(bytes),
-                                header_bytes + start * 4) != bytes) {
-      DriverFrame::fail(input_read_failed);
-      return BlockVerdict::failed;
-    }
-    swap_to_little_endian(batch, static_cast<std::size_t>(bytes / 4));
-    for (std::int64_t t = last; t >= first; --t) {
-      const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
-      decipher_block(keys, batch + (t - first) * n_block_words, static_cast<Word>(n), counts.mcyc);
-    }
-    // The pad bytes at the very end are not written: the output is already cut.
-    if (!write_words_at(frame.output(), batch, std::min(bytes, plain_size - start * 4), start * 4)) {
-      DriverFrame::fail(output_write_failed);
-      return BlockVerdict::failed;
-    }
+  if (const char* failure = decipher_file(frame, n_block_words, data_words, pad_count, counts.mcyc)) {
+    DriverFrame::fail(failure);
+    return BlockVerdict::failed;
   }
   if (!frame.close_files()) return BlockVerdict::failed;
 

@@ -24,7 +24,6 @@ std::optional<std::int32_t> parse_count(const char* text) {
 }
 
 DriverFrame::~DriverFrame() {
-  data.release();
   key_copy.release();
   gamma_words.release();
   key_words.release();

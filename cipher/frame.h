@@ -76,7 +76,6 @@ class DriverFrame {
   WordBuffer key_words;
   WordBuffer key_copy;
   WordBuffer gamma_words;
-  WordBuffer data;
 
  private:
   DriverPaths paths_;

@@ -112,6 +112,8 @@ std::int64_t milliseconds_since_start() {
       .count();
 }
 
+bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void report_file_size_limit_as_write_error() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace morlak::platform

@@ -31,6 +31,8 @@ void wipe(void* p, std::size_t n);
 // Milliseconds since the process started.
 std::int64_t milliseconds_since_start();
 
+bool standard_error_is_terminal();
+
 // A file-size limit must fail the write, not kill the process.
 void report_file_size_limit_as_write_error();
 

@@ -6,13 +6,14 @@
 #include "frame.h"
 #include "platform.h"
 #include "prepare.h"
+#include "progress.h"
 
 namespace morlak {
 
 namespace {
 
 // Large reads and writes keep I/O negligible against the step chain.
-constexpr std::size_t chunk_bytes = std::size_t{1} << 20;
+constexpr std::int64_t chunk_bytes = std::int64_t{1} << 20;
 
 constexpr WordFileRule stream_gamma_rule{
     gamma_file_rule.open_failed, gamma_file_rule.read_failed, gamma_file_rule.empty, 5,
@@ -38,6 +39,31 @@ void transform_partial_word(StreamState& state, unsigned char* bytes, std::size_
   for (std::size_t j = 0; j < r; ++j) bytes[j] = word[j];
 }
 
+// The data pass, chunk by chunk; gives the failure message, or nothing.
+const char* transform_file(const DriverFrame& frame, StreamState& state,
+                           StreamDirection direction) {
+  // A small file needs no more than its own size (and one word to see its end).
+  const auto buffer_bytes = static_cast<std::size_t>(
+      std::min(chunk_bytes, word_count(frame.input_size() + 1) * bytes_per_word));
+  WordBuffer data;
+  if (!data.obtain(buffer_bytes / sizeof(Word))) return out_of_memory;
+  auto* const buffer = reinterpret_cast<unsigned char*>(data.data());
+  Progress progress(frame.input_size());
+  for (;;) {
+    const std::int64_t got = platform::read_fully(frame.input(), buffer, buffer_bytes);
+    if (got < 0) return input_read_failed;
+    const auto n = static_cast<std::size_t>(got);
+    const std::size_t full_words = n / bytes_per_word;
+    stream_words(state, direction, buffer, full_words);
+    // Only the input's own bytes are written, so the output needs no cut.
+    if (const std::size_t r = n % bytes_per_word; r != 0)
+      transform_partial_word(state, buffer + full_words * bytes_per_word, r);
+    if (!platform::write_fully(frame.output(), buffer, n)) return output_write_failed;
+    progress.advance(got);
+    if (n < buffer_bytes) return nullptr;
+  }
+}
+
 bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirection direction) {
   DriverFrame frame(paths);
   std::int32_t gcyc = 0;
@@ -51,27 +77,10 @@ bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirectio
                 gcyc);
   prepare_stream_key(frame.key_copy.data(), frame.key_words.data(), n_key, gcyc);
 
-  // A small file needs no more than its own size (and one word to see its end).
-  const std::size_t buffer_bytes = static_cast<std::size_t>(
-      std::min<std::int64_t>(chunk_bytes, word_count(frame.input_size() + 1) * bytes_per_word));
-  if (!frame.data.obtain(buffer_bytes / sizeof(Word))) return DriverFrame::fail(out_of_memory);
-  auto* const buffer = reinterpret_cast<unsigned char*>(frame.data.data());
-
   StreamState state(frame.key_copy.data(), n_key, frame.gamma_words.data(),
                     frame.gamma_words.size());
-  for (;;) {
-    const std::int64_t got = platform::read_fully(frame.input(), buffer, buffer_bytes);
-    if (got < 0) return DriverFrame::fail(input_read_failed);
-    const auto n = static_cast<std::size_t>(got);
-    const std::size_t full_words = n / bytes_per_word;
-    stream_words(state, direction, buffer, full_words);
-    // Only the input's own bytes are written, so the output needs no cut.
-    if (const std::size_t r = n % bytes_per_word; r != 0)
-      transform_partial_word(state, buffer + full_words * bytes_per_word, r);
-    if (!platform::write_fully(frame.output(), buffer, n))
-      return DriverFrame::fail(output_write_failed);
-    if (n < buffer_bytes) break;
-  }
+  if (const char* failure = transform_file(frame, state, direction))
+    return DriverFrame::fail(failure);
   if (!frame.close_files()) return false;
   frame.report_done("Done.\n");
   return true;

@@ -65,6 +65,7 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
       const std::string report =
           f.report == Fault::report_first ? in_file_report(f.in, dir.read(f.in).size(), f.out) : "";
       EXPECT_EQ(after_banner(run), report + message + d.dispatch);
+      EXPECT_EQ(run.errors, "");
       EXPECT_EQ(dir.read(d.input) + dir.read("key") + dir.read("gamma"), before);
       std::filesystem::remove(dir.path() / "out");
     }

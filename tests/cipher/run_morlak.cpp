@@ -1,6 +1,8 @@
 #include "run_morlak.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,16 +26,29 @@ const std::string& banner() {
   return text;
 }
 
-Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
-               long long file_size_limit) {
+namespace {
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs morlak with its standard error on `error_fd`.
+Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& args,
+            long long file_size_limit, int error_fd, int other_fd) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(error_fd, STDERR_FILENO);
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
+    if (other_fd >= 0) ::close(other_fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
     if (file_size_limit > 0) {
       const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
@@ -55,15 +70,38 @@ Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::stri
     ::_exit(121);
   }
   ::close(pipe_fds[1]);
-  Outcome run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-    run.output.append(buffer, static_cast<std::size_t>(n));
+  Outcome outcome;
+  outcome.output = read_all(pipe_fds[0]);
   ::close(pipe_fds[0]);
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  return run;
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return outcome;
+}
+
+}  // namespace
+
+Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   long long file_size_limit) {
+  const int errors = ::memfd_create("morlak-errors", MFD_CLOEXEC);
+  if (errors < 0) throw std::runtime_error("memfd_create failed");
+  Outcome outcome = run(dir, args, file_size_limit, errors, -1);
+  ::lseek(errors, 0, SEEK_SET);
+  outcome.errors = read_all(errors);
+  ::close(errors);
+  return outcome;
+}
+
+Outcome run_morlak_on_terminal(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args) {
+  int terminal = -1, screen = -1;
+  if (::openpty(&terminal, &screen, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  Outcome outcome = run(dir, args, 0, screen, terminal);
+  ::close(screen);
+  outcome.errors = read_all(terminal);  // ends with EIO once the program has gone
+  ::close(terminal);
+  return outcome;
 }
 
 std::string after_banner(const Outcome& run) {

@@ -10,6 +10,7 @@ namespace morlak_test {
 struct Outcome {
   int status = -1;     // exit status, or 128 + signal
   std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 // The banner that every run prints first.
@@ -19,7 +20,12 @@ extern const std::string usage;
 
 // Runs morlak with `args` in `dir`; file_size_limit (bytes) sets RLIMIT_FSIZE when > 0.
 Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
-               long long file_size_limit = 0);
+                   long long file_size_limit = 0);
+
+// The same with standard error on a terminal (a pseudo-terminal whose screen
+// output lands in `errors`).
+Outcome run_morlak_on_terminal(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args);
 
 // The output of a run less the banner (which it must start with).
 std::string after_banner(const Outcome& run);
