@@ -35,8 +35,8 @@ constexpr int exit_failure = 1;
 constexpr const char* banner =
     "Gamma word cipher for files, version 1.0\n"
     "Written and maintained by its developers.\n"
-    "Copyright (c) 2026 the developers. All rights reserved.\n"
-    "Free to use and to pass on unchanged; provided as is, without any warranty.\n"
+    "Copyright (c) 2026 the developers. Free software under the MIT license.\n"
+    "Provided as is, without any warranty; the license gives the terms of use.\n"
     "\n";
 
 // Commands and modes are whole words, in either letter case.
