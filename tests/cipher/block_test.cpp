@@ -149,30 +149,34 @@ TEST_F(BlockMode, LargeFilesRoundTripAcrossBatchesOfBlocks) {
     ASSERT_EQ(encrypt("in", "enc", length, "1").status, 0);
     const Outcome dec = decrypt("enc", "dec", length, "1");
     EXPECT_NE(dec.output.find("Done.Successfuly decrypted.\n"), std::string::npos);
-    EXPECT_EQ(dir.read("dec") == plain, true);
+    EXPECT_TRUE(dir.read("dec") == plain);  // not printed: megabytes
   }
 }
 
-TEST_F(BlockMode, BlockLengthsOfTheSameWordCountAreInterchangeable) {
-  const Bytes plain = pseudo_random_bytes(100, 6);
-  dir.write("in", plain);
-  ASSERT_EQ(encrypt("in", "enc", "9").status, 0);
-  for (const char* length : {"10", "11", "12"}) {
-    expect_decrypted(decrypt("enc", "dec", length), "enc", dir.read("enc").size(), "dec");
-    EXPECT_EQ(dir.read("dec"), plain) << length;
+TEST_F(BlockMode, AnyBlockLengthThatCutsTheSameBlocksDeciphers) {
+  struct Case {
+    std::size_t size;
+    const char* enciphered_with;
+    std::vector<const char*> deciphered_with;
+  };
+  const Case cases[] = {
+      {100, "9", {"10", "11", "12"}},                 // the same word count
+      {30, "10000", {"32", "10000", "2000000000"}},  // one block: any count at least its own
+  };
+  for (const auto& c : cases) {
+    const Bytes plain = pseudo_random_bytes(c.size, 6);
+    dir.write("in", plain);
+    ASSERT_EQ(encrypt("in", "enc", c.enciphered_with).status, 0);
+    for (const char* length : c.deciphered_with) {
+      SCOPED_TRACE(std::string(c.enciphered_with) + " then " + length);
+      expect_decrypted(decrypt("enc", "dec", length), "enc", dir.read("enc").size(), "dec");
+      EXPECT_EQ(dir.read("dec"), plain);
+    }
   }
   // Another word count cuts the blocks elsewhere.
+  dir.write("in", pseudo_random_bytes(100, 6));
+  ASSERT_EQ(encrypt("in", "enc", "9").status, 0);
   EXPECT_EQ(decrypt("enc", "dec", "16").status, 1);
-}
-
-TEST_F(BlockMode, AFileShorterThanItsBlockDeciphersWithAnyLongerBlock) {
-  const Bytes plain = pseudo_random_bytes(30, 8);
-  dir.write("in", plain);
-  ASSERT_EQ(encrypt("in", "enc", "10000").status, 0);
-  for (const char* length : {"32", "10000", "2000000000"}) {
-    expect_decrypted(decrypt("enc", "dec", length), "enc", dir.read("enc").size(), "dec");
-    EXPECT_EQ(dir.read("dec"), plain) << length;
-  }
 }
 
 TEST_F(BlockMode, WrongInputsGiveTheNotDecryptedVerdictAsAFailure) {
