@@ -1,10 +1,19 @@
-// In-memory throughput of morlak's hot loops, the yardstick for the data passes.
+// In-memory throughput of morlak's hot loops and uniscan's counting, the
+// yardstick for the data passes. Rates are taken over wall time, like the
+// timings of compare.sh, so that the two can be divided.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "block_step.h"
+#include "chisquare.h"
 #include "prepare.h"
 #include "stream.h"
 
@@ -34,7 +43,7 @@ void stream_kernel(benchmark::State& state, morlak::StreamDirection direction) {
                          data.size());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data_bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data_bytes));
 }
 void BM_stream_encipher(benchmark::State& state) {
   stream_kernel(state, morlak::StreamDirection::encipher);
@@ -81,13 +90,51 @@ void BM_mix_pass(benchmark::State& state) {
     morlak::mix_passes(gamma.data(), gamma.size(), key.data(), key.size(), 1);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gamma_words * 4));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(gamma_words * 4));
+}
+
+// uniscan's counting loop is private to count_bytes, so the kernel is
+// count_bytes itself on a file in the page cache: large enough to be split
+// between the cores, as the 256 MiB file of compare.sh is.
+constexpr std::size_t counted_bytes = std::size_t{64} << 20;
+
+class CountedFile {
+ public:
+  CountedFile()
+      : path_(std::filesystem::temp_directory_path() /
+              ("uniscan-kernel-" + std::to_string(::getpid()) + ".bin")) {
+    const auto words = random_words(counted_bytes / 4, 4);
+    std::ofstream out(path_, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(words.data()),
+              static_cast<std::streamsize>(counted_bytes));
+  }
+  CountedFile(const CountedFile&) = delete;
+  CountedFile& operator=(const CountedFile&) = delete;
+  ~CountedFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void BM_count_bytes(benchmark::State& state) {
+  static const CountedFile file;  // written once, so it stays in the page cache
+  benchmark::DoNotOptimize(uniscan::count_bytes(file.path()));  // warm-up read
+  for (auto _ : state) {
+    auto histogram = uniscan::count_bytes(file.path());
+    benchmark::DoNotOptimize(histogram);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(counted_bytes));
 }
 
 }  // namespace
 
-BENCHMARK(BM_stream_encipher);
-BENCHMARK(BM_stream_decipher);
-BENCHMARK(BM_block_encipher);
-BENCHMARK(BM_block_decipher);
-BENCHMARK(BM_mix_pass);
+BENCHMARK(BM_stream_encipher)->UseRealTime();
+BENCHMARK(BM_stream_decipher)->UseRealTime();
+BENCHMARK(BM_block_encipher)->UseRealTime();
+BENCHMARK(BM_block_decipher)->UseRealTime();
+BENCHMARK(BM_mix_pass)->UseRealTime();
+BENCHMARK(BM_count_bytes)->UseRealTime();
