@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# Times morlak and uniscan side by side with the tools people use instead, on
+# one file in the page cache, and says which of our speed goals hold.
+#
+# Usage: bench/compare.sh [--no-build]
+#   Run as root the first time: it installs the missing peers from Debian's
+#   packages (openssl age ccrypt gnupg ent time jq) and builds build/release
+#   with scripts/bootstrap (--no-build skips that and uses what is built).
+#   Environment: SIZE_MIB (default 256) size of the random file; RUNS
+#   (default 5) runs per tool, the best one counts; PORT_RUNS (default 2) runs
+#   of the slow straight_port; BUILD_DIR (default build/release); TMPDIR.
+#
+# Every tool reads the same file and writes its output to a file (cat to
+# /dev/null); the runs of all tools are interleaved, round after round, so
+# that a slow minute of a shared machine does not fall on one tool only.
+# MB/s counts 10^6 bytes of input per second of wall time; peak RSS comes
+# from /usr/bin/time. Goals that fail are reported; the exit status is 0
+# whenever the measurement itself ran.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_first=1
+case "${1:-}" in
+  --no-build) build_first=0 ;;
+  "") ;;
+  *) echo "usage: bench/compare.sh [--no-build]" >&2; exit 2 ;;
+esac
+size_mib=${SIZE_MIB:-256}
+runs=${RUNS:-5}
+port_runs=${PORT_RUNS:-2}
+build=${BUILD_DIR:-build/release}
+
+# ------------------------------------------------------------ peers, build
+peers=(openssl age ccrypt gnupg ent time jq)
+missing=()
+for p in "${peers[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "compare.sh: installing packages needs root (run as root or with sudo)" >&2
+    exit 1
+  fi
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if ((build_first)); then
+  scripts/bootstrap release
+fi
+morlak=$build/cipher/morlak
+uniscan=$build/checker/uniscan
+port=$build/bench/straight_port
+histogram=$build/bench/histogram
+kernels=$build/bench/cipher_kernels
+for program in "$morlak" "$uniscan" "$port" "$histogram" "$kernels"; do
+  [ -x "$program" ] || { echo "compare.sh: $program is not built" >&2; exit 1; }
+done
+morlak=$(realpath "$morlak")
+uniscan=$(realpath "$uniscan")
+
+# ------------------------------------------------------------------ inputs
+work=$(mktemp -d "${TMPDIR:-/tmp}/compare.XXXXXX")
+gnupg=$work/gnupg
+cleanup() {
+  gpgconf --homedir "$gnupg" --kill gpg-agent >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+data=$work/data
+size=$((size_mib << 20))
+echo "Making a ${size_mib} MiB random file in $work ..."
+head -c "$size" /dev/urandom > "$data"
+head -c 1024 /dev/urandom > "$work/key"
+head -c 4096 /dev/urandom > "$work/gamma"
+head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/pass"
+age-keygen -o "$work/age-id" 2>/dev/null
+recipient=$(age-keygen -y "$work/age-id")
+mkdir -m 700 "$gnupg"
+mkdir "$work/uniscan"
+ln "$data" "$work/uniscan/test2.txt"
+: > "$work/uniscan/results"
+cat "$data" "$work/key" "$work/gamma" > /dev/null  # into the page cache
+out=$work/out
+
+# ---------------------------------------------------------------- timing
+declare -A best rss failed
+names=()
+
+# measure NAME STDOUT COMMAND...: one run; keeps the best time and the highest RSS.
+# Standard input is $measure_stdin, or /dev/null; $measure_output names an
+# output other than $out that is to be removed first.
+measure() {
+  local name=$1 stdout=$2
+  shift 2
+  [[ -v "best[$name]" ]] || { names+=("$name"); best[$name]=; rss[$name]=0; }
+  rm -f "$out" "${measure_output:-}"  # no timed truncation of an old output
+  local t0 t1
+  t0=$(date +%s%N)
+  if ! /usr/bin/time -f %M -o "$work/rss" "$@" < "${measure_stdin:-/dev/null}" > "$stdout" 2> "$work/stderr"; then
+    echo "  $name failed: $(tail -n 2 "$work/stderr" | tr '\n' ' ')" >&2
+    failed[$name]=1
+    return 0
+  fi
+  t1=$(date +%s%N)
+  local ns=$((t1 - t0)) kib
+  kib=$(tail -n 1 "$work/rss")
+  if [ -z "${best[$name]}" ] || ((ns < best[$name])); then best[$name]=$ns; fi
+  if ((kib > rss[$name])); then rss[$name]=$kib; fi
+}
+
+declare -A kernel  # best bytes per second of each kernel
+run_kernels() {
+  TMPDIR=$work "$kernels" --benchmark_out="$work/kernels.json" --benchmark_out_format=json \
+    > /dev/null 2>&1 || { echo "  cipher_kernels failed" >&2; return 0; }
+  local name rate
+  while read -r name rate; do
+    name=${name%/real_time}
+    if [ -z "${kernel[$name]:-}" ] || awk -v a="$rate" -v b="${kernel[$name]}" 'BEGIN{exit !(a > b)}'
+    then kernel[$name]=$rate; fi
+  done < <(jq -r '.benchmarks[] | select(.run_type == "iteration")
+                  | "\(.name) \(.bytes_per_second)"' "$work/kernels.json")
+}
+
+gpg_encrypt=(gpg --homedir "$gnupg" --batch --yes --quiet --pinentry-mode loopback
+             --passphrase-file "$work/pass" --symmetric --cipher-algo AES256 -z 0 -o "$out")
+"${gpg_encrypt[@]}" "$work/key"  # starts the agent outside the timed runs
+
+ct_s=$work/ct.s ct_b=$work/ct.b
+for ((round = 1; round <= runs; ++round)); do
+  echo "Round $round of $runs ..."
+  measure_output=$ct_s measure "morlak e -s" /dev/null "$morlak" e -s "$data" "$ct_s" "$work/key" "$work/gamma" 4
+  measure "morlak d -s" /dev/null "$morlak" d -s "$ct_s" "$out" "$work/key" "$work/gamma" 4
+  measure_output=$ct_b measure "morlak e -b" /dev/null "$morlak" e -b "$data" "$ct_b" "$work/key" "$work/gamma" 4 2 10000
+  measure "morlak d -b" /dev/null "$morlak" d -b "$ct_b" "$out" "$work/key" "$work/gamma" 4 2 10000
+  if ((round <= port_runs)); then
+    measure_output=$work/port.s measure "straight_port e -s" /dev/null "$port" e -s "$data" "$work/port.s" "$work/key" "$work/gamma" 4
+    measure_output=$work/port.b measure "straight_port e -b" /dev/null "$port" e -b "$data" "$work/port.b" "$work/key" "$work/gamma" 4 2 10000
+  fi
+  measure "uniscan (batch)" /dev/null env -C "$work/uniscan" "$uniscan" results
+  measure "histogram (1 thread)" "$out" "$histogram" "$data"
+  measure "ent" "$out" ent "$data"
+  measure "openssl aes-256-cbc" /dev/null openssl enc -aes-256-cbc -pbkdf2 -pass "file:$work/pass" -in "$data" -out "$out"
+  measure "openssl aes-256-ctr" /dev/null openssl enc -aes-256-ctr -pbkdf2 -pass "file:$work/pass" -in "$data" -out "$out"
+  measure "openssl chacha20" /dev/null openssl enc -chacha20 -pbkdf2 -pass "file:$work/pass" -in "$data" -out "$out"
+  measure "age (X25519)" /dev/null age -r "$recipient" -o "$out" "$data"
+  measure_stdin=$data measure "ccrypt" "$out" ccrypt -e -k "$work/pass"
+  measure "gpg AES256" /dev/null "${gpg_encrypt[@]}" "$data"
+  measure "cat" /dev/null cat "$data"
+  run_kernels
+done
+rm -f "$out"
+
+# ------------------------------------------------------------- same bytes
+declare -A same
+check_same() {  # NAME FILE FILE
+  if cmp -s "$2" "$3"; then same[$1]=1; else same[$1]=0; fi
+}
+check_same "straight_port e -s = morlak e -s" "$work/port.s" "$ct_s"
+check_same "straight_port e -b = morlak e -b" "$work/port.b" "$ct_b"
+"$morlak" d -s "$ct_s" "$out" "$work/key" "$work/gamma" 4 > /dev/null
+check_same "morlak d -s gives the file back" "$out" "$data"
+"$morlak" d -b "$ct_b" "$out" "$work/key" "$work/gamma" 4 2 10000 > /dev/null
+check_same "morlak d -b gives the file back" "$out" "$data"
+rm -f "$out"
+
+# ----------------------------------------------------------------- report
+mbs() {  # MB/s of a tool, or nothing when it did not run
+  [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
+  awk -v b="$size" -v ns="${best[$1]}" 'BEGIN { printf "%.1f", b / (ns / 1e9) / 1e6 }'
+}
+kernel_mbs() {
+  [ -n "${kernel[$1]:-}" ] || return 0
+  awk -v r="${kernel[$1]}" 'BEGIN { printf "%.1f", r / 1e6 }'
+}
+
+echo
+echo "$(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "File ${size_mib} MiB in the page cache, key 1 KiB, gamma 4 KiB, gcyc 4, mcyc 2, block 10000;"
+echo "best of $runs runs (straight_port: $port_runs); MB = 10^6 bytes of input."
+echo
+printf '%-24s %10s %14s\n' "tool" "MB/s" "peak RSS MiB"
+printf '%-24s %10s %14s\n' "------------------------" "----------" "--------------"
+for name in "${names[@]}"; do
+  if [ -n "${failed[$name]:-}" ]; then
+    printf '%-24s %10s %14s\n' "$name" "failed" "-"
+  else
+    printf '%-24s %10s %14s\n' "$name" "$(mbs "$name")" \
+      "$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')"
+  fi
+done
+echo
+printf '%-24s %10s\n' "kernel (in memory)" "MB/s"
+for name in BM_stream_encipher BM_stream_decipher BM_block_encipher BM_block_decipher BM_mix_pass BM_count_bytes; do
+  printf '%-24s %10s\n' "$name" "$(kernel_mbs "$name")"
+done
+
+held=0 total=0
+verdict() {  # TEXT VALUE OP LIMIT, OP one of >= > <=
+  local text=$1 value=$2 op=$3 limit=$4
+  total=$((total + 1))
+  if [ -z "$value" ]; then
+    printf '  %-52s %10s   %s\n' "$text" "-" "NOT MEASURED"
+    return 0
+  fi
+  if awk -v v="$value" -v l="$limit" -v op="$op" \
+       'BEGIN { exit !(op == ">" ? v > l : op == "<=" ? v <= l : v >= l) }'; then
+    held=$((held + 1))
+    printf '  %-52s %10s   %s\n' "$text ($op $limit)" "$value" "holds"
+  else
+    printf '  %-52s %10s   %s\n' "$text ($op $limit)" "$value" "FAILS"
+  fi
+}
+ratio() {  # A / B to two decimals, or nothing when either is missing
+  [ -n "$1" ] && [ -n "$2" ] || return 0
+  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+rss_mib() {
+  [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
+  awk -v k="${rss[$1]}" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+
+cbc=$(mbs "openssl aes-256-cbc")
+port_s=$(mbs "straight_port e -s")
+port_b=$(mbs "straight_port e -b")
+echo
+echo "Goals (ratio, then whether it holds):"
+verdict "morlak e -s / openssl aes-256-cbc" "$(ratio "$(mbs "morlak e -s")" "$cbc")" ">=" 1
+verdict "morlak d -s / openssl aes-256-cbc" "$(ratio "$(mbs "morlak d -s")" "$cbc")" ">=" 1
+verdict "morlak e -s / straight_port e -s" "$(ratio "$(mbs "morlak e -s")" "$port_s")" ">=" 8
+verdict "morlak d -s / straight_port e -s" "$(ratio "$(mbs "morlak d -s")" "$port_s")" ">=" 8
+verdict "morlak e -b / straight_port e -b" "$(ratio "$(mbs "morlak e -b")" "$port_b")" ">=" 3
+verdict "morlak d -b / straight_port e -b" "$(ratio "$(mbs "morlak d -b")" "$port_b")" ">=" 3
+verdict "uniscan / ent" "$(ratio "$(mbs "uniscan (batch)")" "$(mbs ent)")" ">=" 30
+verdict "uniscan / histogram (1 thread)" \
+  "$(ratio "$(mbs "uniscan (batch)")" "$(mbs "histogram (1 thread)")")" ">" 1
+for pair in "morlak e -s:BM_stream_encipher" "morlak d -s:BM_stream_decipher" \
+            "morlak e -b:BM_block_encipher" "morlak d -b:BM_block_decipher" \
+            "uniscan (batch):BM_count_bytes"; do
+  tool=${pair%%:*} bench=${pair#*:}
+  verdict "$tool / $bench" "$(ratio "$(mbs "$tool")" "$(kernel_mbs "$bench")")" ">=" 0.90
+done
+# Flat memory: buffers, key and gamma only, far below the file's 256 MiB.
+for name in "morlak e -s" "morlak d -s" "morlak e -b" "morlak d -b" "uniscan (batch)"; do
+  verdict "$name peak RSS MiB" "$(rss_mib "$name")" "<=" 64
+done
+for name in "straight_port e -s = morlak e -s" "straight_port e -b = morlak e -b" \
+            "morlak d -s gives the file back" "morlak d -b gives the file back"; do
+  verdict "$name" "${same[$name]}" ">=" 1
+done
+echo
+echo "$held of $total goals hold."
