@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <clocale>
+#include <csignal>
 #include <iostream>
 
 #ifdef UNISCAN_WITH_WINDOW
@@ -12,8 +13,12 @@ int main(int argc, char* argv[])
 {
     std::setlocale(LC_ALL, "");
     // With a results file named, run without a window and without a display.
-    if (argc > 1)
+    if (argc > 1) {
+        // Past a file-size limit the write then fails and is reported like
+        // any other, instead of the signal ending the program unannounced.
+        std::signal(SIGXFSZ, SIG_IGN);
         return uniscan::run_batch(argv[1], std::cerr);
+    }
 #ifdef UNISCAN_WITH_WINDOW
     QApplication application(argc, argv);
     TForm1 Form1;

@@ -29,6 +29,9 @@ struct batch_case {
     mode_t input_mode = 0644;
     mode_t results_mode = 0666;
     bool unprivileged = false;
+    bool input_is_folder = false;    // test2.txt an empty folder
+    bool results_is_folder = false;  // results.txt an empty folder
+    rlim_t file_size_limit = RLIM_INFINITY;
 };
 
 const batch_case batch_cases[] = {
@@ -45,6 +48,17 @@ const batch_case batch_cases[] = {
     {"read-only input is judged", "a", "", {results}, 0, "", " 255 ", 0444, 0666, true},
     {"unreadable input", "a", "", {results}, 1, "uniscan: File access denied.\n", "", 0000, 0666, true},
     {"read-only results file", "a", "", {results}, 1, "uniscan: File access denied.\n", "", 0644, 0444, true},
+    {.name = "input is a folder", .input = std::nullopt, .results_before = "", .arguments = {results}, .status = 1,
+     .errors = "uniscan: I/O error 21.\n", .results_after = "", .input_is_folder = true},
+    {.name = "results file is a folder", .input = "a", .results_before = std::nullopt, .arguments = {results},
+     .status = 1, .errors = "uniscan: I/O error 21.\n", .results_after = std::nullopt, .results_is_folder = true},
+    // Past the limit a write fails with EFBIG (27) instead of ending the
+    // program by SIGXFSZ; what was written before the failure stays.
+    {.name = "results file at the file-size limit", .input = "a", .results_before = "full", .arguments = {results},
+     .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "full", .file_size_limit = 4},
+    {.name = "file-size limit reached while appending", .input = "a", .results_before = "old",
+     .arguments = {results}, .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "old ",
+     .file_size_limit = 4},
 };
 
 TEST(CheckerBatch, TableOfRuns)
@@ -54,16 +68,30 @@ TEST(CheckerBatch, TableOfRuns)
         test::temp_folder folder;
         if (c.input)
             folder.write("test2.txt", *c.input, c.input_mode);
+        if (c.input_is_folder)
+            std::filesystem::create_directory(folder / "test2.txt");
         if (c.results_before)
             folder.write(results, *c.results_before, c.results_mode);
+        if (c.results_is_folder)
+            std::filesystem::create_directory(folder / results);
 
-        test::run_result run = run_uniscan(c.arguments, {folder.path(), "C", c.unprivileged});
+        test::run_result run =
+            run_uniscan(c.arguments, {folder.path(), "C", c.unprivileged, c.file_size_limit});
 
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.errors, c.errors);
         EXPECT_EQ(run.output, "");
+        // The input is only ever read.
+        if (c.input) {
+            EXPECT_EQ(read_whole(folder / "test2.txt"), *c.input);
+        }
+        if (c.input_is_folder) {
+            EXPECT_TRUE(std::filesystem::is_empty(folder / "test2.txt"));
+        }
         if (c.results_after) {
             EXPECT_EQ(read_whole(folder / results), *c.results_after);
+        } else if (c.results_is_folder) {
+            EXPECT_TRUE(std::filesystem::is_empty(folder / results));
         } else {
             EXPECT_FALSE(std::filesystem::exists(folder / results));
         }

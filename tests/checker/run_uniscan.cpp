@@ -1,5 +1,6 @@
 #include "run_uniscan.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -126,6 +127,12 @@ run_result run_uniscan(const std::vector<std::string>& arguments, const run_opti
         ::dup2(null_input, STDIN_FILENO);
         if (::chdir(options.folder.c_str()) != 0)
             ::_exit(126);
+        if (options.file_size_limit != RLIM_INFINITY) {
+            const rlimit file_size{options.file_size_limit, options.file_size_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0)
+                ::_exit(126);
+        }
+        std::signal(SIGXFSZ, SIG_DFL);  // whatever our own runner set
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(126);

@@ -2,6 +2,7 @@
 // Runs the uniscan program as a separate process, the way a script would.
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ struct run_options {
     std::filesystem::path folder;      // the current folder of the run
     std::string locale = "C";          // LC_ALL of the run
     bool unprivileged = false;         // run as "nobody" when we are root
+    rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
 };
 
 // No display is given to the run: DISPLAY, WAYLAND_DISPLAY and
-// QT_QPA_PLATFORM are removed from its environment.
+// QT_QPA_PLATFORM are removed from its environment. SIGXFSZ has its
+// default action, which ends a process that writes past its file-size limit.
 run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options);
 
 }  // namespace uniscan::test
