@@ -70,6 +70,7 @@ trap cleanup EXIT
 
 data=$work/data
 size=$((size_mib << 20))
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Making a ${size_mib} MiB random file in $work ..."
 head -c "$size" /dev/urandom > "$data"
 head -c 1024 /dev/urandom > "$work/key"
@@ -85,7 +86,7 @@ cat "$data" "$work/key" "$work/gamma" > /dev/null  # into the page cache
 out=$work/out
 
 # ---------------------------------------------------------------- timing
-declare -A best rss failed
+declare -A best rss cpu failed
 names=()
 
 # measure NAME STDOUT COMMAND...: one run; keeps the best time and the highest RSS.
@@ -98,15 +99,18 @@ measure() {
   rm -f "$out" "${measure_output:-}"  # no timed truncation of an old output
   local t0 t1
   t0=$(date +%s%N)
-  if ! /usr/bin/time -f %M -o "$work/rss" "$@" < "${measure_stdin:-/dev/null}" > "$stdout" 2> "$work/stderr"; then
+  if ! /usr/bin/time -f '%M %U %S' -o "$work/rss" "$@" < "${measure_stdin:-/dev/null}" > "$stdout" 2> "$work/stderr"; then
     echo "  $name failed: $(tail -n 2 "$work/stderr" | tr '\n' ' ')" >&2
     failed[$name]=1
     return 0
   fi
   t1=$(date +%s%N)
-  local ns=$((t1 - t0)) kib
-  kib=$(tail -n 1 "$work/rss")
-  if [ -z "${best[$name]}" ] || ((ns < best[$name])); then best[$name]=$ns; fi
+  local ns=$((t1 - t0)) kib user system
+  read -r kib user system < <(tail -n 1 "$work/rss")
+  if [ -z "${best[$name]}" ] || ((ns < best[$name])); then
+    best[$name]=$ns
+    cpu[$name]=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
+  fi
   if ((kib > rss[$name])); then rss[$name]=$kib; fi
 }
 
@@ -178,16 +182,17 @@ kernel_mbs() {
 echo
 echo "$(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo "File ${size_mib} MiB in the page cache, key 1 KiB, gamma 4 KiB, gcyc 4, mcyc 2, block 10000;"
-echo "best of $runs runs (straight_port: $port_runs); MB = 10^6 bytes of input."
+echo "best of $runs runs (straight_port: $port_runs); MB = 10^6 bytes of input; CPU s: user + system"
+echo "seconds of the best run. Load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo
-printf '%-24s %10s %14s\n' "tool" "MB/s" "peak RSS MiB"
-printf '%-24s %10s %14s\n' "------------------------" "----------" "--------------"
+printf '%-24s %10s %14s %8s\n' "tool" "MB/s" "peak RSS MiB" "CPU s"
+printf '%-24s %10s %14s %8s\n' "------------------------" "----------" "--------------" "--------"
 for name in "${names[@]}"; do
   if [ -n "${failed[$name]:-}" ]; then
-    printf '%-24s %10s %14s\n' "$name" "failed" "-"
+    printf '%-24s %10s %14s %8s\n' "$name" "failed" "-" "-"
   else
-    printf '%-24s %10s %14s\n' "$name" "$(mbs "$name")" \
-      "$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')"
+    printf '%-24s %10s %14s %8s\n' "$name" "$(mbs "$name")" \
+      "$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')" "${cpu[$name]}"
   fi
 done
 echo
