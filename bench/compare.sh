@@ -12,7 +12,8 @@
 #
 # Every tool reads the same file and writes its output to a file (cat to
 # /dev/null); the runs of all tools are interleaved, round after round, so
-# that a slow minute of a shared machine does not fall on one tool only.
+# that a slow minute of a shared machine does not fall on one tool only, and
+# each run starts after a sync, so no run pays for the last one's write-back.
 # MB/s counts 10^6 bytes of input per second of wall time; peak RSS comes
 # from /usr/bin/time. Goals that fail are reported; the exit status is 0
 # whenever the measurement itself ran.
@@ -97,6 +98,7 @@ measure() {
   shift 2
   [[ -v "best[$name]" ]] || { names+=("$name"); best[$name]=; rss[$name]=0; }
   rm -f "$out" "${measure_output:-}"  # no timed truncation of an old output
+  sync  # the last run's write-back is not this run's time
   local t0 t1
   t0=$(date +%s%N)
   if ! /usr/bin/time -f '%M %U %S' -o "$work/rss" "$@" < "${measure_stdin:-/dev/null}" > "$stdout" 2> "$work/stderr"; then
