@@ -6,11 +6,14 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsLayout>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStyle>
+#include <QUrl>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -72,6 +75,17 @@ private:
     QWidget* start_;
 };
 
+// The first local file of a drop; web addresses and the like are no files
+// to count, and of several files the first is checked.
+QString dropped_file(const QMimeData* data)
+{
+    if (data != nullptr)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                return url.toLocalFile();
+    return {};
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -132,6 +146,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     // "*" is every file here; "*.*" would hide names without a dot.
     OpenDlg->setNameFilter("All Files (*)");
     OpenDlg->setFileMode(QFileDialog::ExistingFile);
+
+    // The chart view would swallow a dropped file and the edit box would
+    // take it as the text of its address: leave drops to the window, which
+    // puts in the path.
+    setAcceptDrops(true);
+    for (QWidget* other : {static_cast<QWidget*>(Chart1), Chart1->viewport(), static_cast<QWidget*>(InFileName)})
+        other->setAcceptDrops(false);
 }
 
 TForm1::~TForm1() = default;
@@ -205,6 +226,27 @@ void TForm1::CInBrowseBtnClick()
 void TForm1::Button2Click()
 {
     close();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!dropped_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!dropped_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString file = dropped_file(event->mimeData());
+    if (file.isEmpty())
+        return;
+    InFileName->setText(file);
+    event->acceptProposedAction();
 }
 
 void TForm1::report_error(const QString& message)

@@ -9,6 +9,9 @@
 
 class QBarSeries;
 class QBarSet;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QValueAxis;
 
@@ -33,6 +36,11 @@ public slots:
 protected:
     // Every error of a run ends here, its text ending in a full stop.
     virtual void report_error(const QString& message);
+
+    // A file dropped anywhere on the window becomes the file to check.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void check_file();

@@ -7,10 +7,14 @@
 #include <QBarSeries>
 #include <QChart>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
+#include <QMimeData>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -51,6 +55,33 @@ std::vector<qreal> shown_bars(const TForm1& form)
 std::vector<qreal> as_bars(const counter_table& counts)
 {
     return {counts.begin(), counts.end()};
+}
+
+// Drags `urls` to `at` in the window and drops them there, routed as Qt
+// routes a real drag: to the innermost widget under the point that accepts
+// drops. Tells whether the drop was taken.
+bool drop_at(TForm1& form, QPoint at, const QList<QUrl>& urls)
+{
+    QWidget* target = form.childAt(at);
+    while (target != nullptr && target != &form && !target->acceptDrops())
+        target = target->parentWidget();
+    if (target == nullptr || !target->acceptDrops())
+        return false;
+    const QPointF there = target->mapFrom(&form, at);
+    QMimeData data;
+    data.setUrls(urls);
+    // File managers add the addresses as plain text too.
+    QStringList addresses;
+    for (const QUrl& url : urls)
+        addresses.append(url.toString());
+    data.setText(addresses.join('\n'));
+    QDragEnterEvent enter(there.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(there, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 class CheckerWindow : public ::testing::Test {
@@ -171,6 +202,56 @@ TEST_F(CheckerWindow, BrowseConfirmSetsTheFullPathCancelKeepsTheText)
     QTimer::singleShot(0, form.OpenDlg, [&] { form.OpenDlg->reject(); });
     form.CInBrowseBtn->click();
     EXPECT_EQ(form.InFileName->text(), "typed.txt");
+}
+
+TEST_F(CheckerWindow, DroppedFileBecomesTheFileToCheck)
+{
+    const QString first = QString::fromStdString(folder.write("first.bin", "a").string());
+    const QString second = QString::fromStdString(folder.write("second.bin", "b").string());
+    const QUrl web("https://example.org/data.bin");
+    form.show();  // lays out the chart's inner widgets
+    const QPoint on_chart = form.Chart1->geometry().center();
+    const QPoint on_name = form.InFileName->geometry().center();
+    const QPoint on_panel = form.Shape2->geometry().center();
+    const struct {
+        const char* name;
+        QPoint at;
+        QList<QUrl> urls;
+        bool taken;
+        QString text;  // of InFileName afterwards
+    } cases[] = {
+        {"file on the chart", on_chart, {QUrl::fromLocalFile(first)}, true, first},
+        {"file on the name box: its path, not its address", on_name, {QUrl::fromLocalFile(first)}, true, first},
+        {"file on the result panel", on_panel, {QUrl::fromLocalFile(first)}, true, first},
+        {"several files: the first", on_chart, {QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)}, true,
+         second},
+        {"web address before a file", on_chart, {web, QUrl::fromLocalFile(first)}, true, first},
+        {"web address only", on_chart, {web}, false, "typed.txt"},
+        {"web address on the name box", on_name, {web}, false, "typed.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.InFileName->setText("typed.txt");
+        EXPECT_EQ(drop_at(form, c.at, c.urls), c.taken);
+        EXPECT_EQ(form.InFileName->text().toStdString(), c.text.toStdString());
+    }
+    EXPECT_EQ(form.Label2->text(), "");  // a drop only names the file
+}
+
+TEST_F(CheckerWindow, EnterInTheNameBoxStartsARun)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        form.Label2->clear();
+        form.InFileName->setText(QString::fromStdString(folder.write("input.bin", std::string(100, 'a')).string()));
+        QTest::keyClick(form.InFileName, key);
+        EXPECT_EQ(form.Label2->text(), "2.55E4");
+        EXPECT_EQ(shown_bars(form), as_bars(counts_of(std::string(100, 'a'))));
+        EXPECT_TRUE(form.Button1->isEnabled());
+    }
+    form.InFileName->setText(QString::fromStdString((folder / "missing.bin").string()));
+    QTest::keyClick(form.InFileName, Qt::Key_Return);
+    EXPECT_EQ(form.reports, QStringList{"File not found."});
 }
 
 TEST_F(CheckerWindow, BrowseShowsEveryFile)
