@@ -88,6 +88,7 @@ out=$work/out
 
 # ---------------------------------------------------------------- timing
 declare -A best rss cpu failed
+declare -A round_ns  # [name,round]: the time of that round's run
 names=()
 
 # measure NAME STDOUT COMMAND...: one run; keeps the best time and the highest RSS.
@@ -109,6 +110,7 @@ measure() {
   t1=$(date +%s%N)
   local ns=$((t1 - t0)) kib user system
   read -r kib user system < <(tail -n 1 "$work/rss")
+  round_ns[$name,$round]=$ns
   if [ -z "${best[$name]}" ] || ((ns < best[$name])); then
     best[$name]=$ns
     cpu[$name]=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
@@ -116,13 +118,15 @@ measure() {
   if ((kib > rss[$name])); then rss[$name]=$kib; fi
 }
 
-declare -A kernel  # best bytes per second of each kernel
+declare -A kernel        # best bytes per second of each kernel
+declare -A round_kernel  # [name,round]: that round's bytes per second
 run_kernels() {
   TMPDIR=$work "$kernels" --benchmark_out="$work/kernels.json" --benchmark_out_format=json \
     > /dev/null 2>&1 || { echo "  cipher_kernels failed" >&2; return 0; }
   local name rate
   while read -r name rate; do
     name=${name%/real_time}
+    round_kernel[$name,$round]=$rate
     if [ -z "${kernel[$name]:-}" ] || awk -v a="$rate" -v b="${kernel[$name]}" 'BEGIN{exit !(a > b)}'
     then kernel[$name]=$rate; fi
   done < <(jq -r '.benchmarks[] | select(.run_type == "iteration")
@@ -140,11 +144,13 @@ for ((round = 1; round <= runs; ++round)); do
   measure "morlak d -s" /dev/null "$morlak" d -s "$ct_s" "$out" "$work/key" "$work/gamma" 4
   measure_output=$ct_b measure "morlak e -b" /dev/null "$morlak" e -b "$data" "$ct_b" "$work/key" "$work/gamma" 4 2 10000
   measure "morlak d -b" /dev/null "$morlak" d -b "$ct_b" "$out" "$work/key" "$work/gamma" 4 2 10000
+  # The kernels next to the runs they are divided into, and paired by round.
+  run_kernels
+  measure "uniscan (batch)" /dev/null env -C "$work/uniscan" "$uniscan" results
   if ((round <= port_runs)); then
     measure_output=$work/port.s measure "straight_port e -s" /dev/null "$port" e -s "$data" "$work/port.s" "$work/key" "$work/gamma" 4
     measure_output=$work/port.b measure "straight_port e -b" /dev/null "$port" e -b "$data" "$work/port.b" "$work/key" "$work/gamma" 4 2 10000
   fi
-  measure "uniscan (batch)" /dev/null env -C "$work/uniscan" "$uniscan" results
   measure "histogram (1 thread)" "$out" "$histogram" "$data"
   measure "ent" "$out" ent "$data"
   measure "openssl aes-256-cbc" /dev/null openssl enc -aes-256-cbc -pbkdf2 -pass "file:$work/pass" -in "$data" -out "$out"
@@ -154,7 +160,6 @@ for ((round = 1; round <= runs; ++round)); do
   measure_stdin=$data measure "ccrypt" "$out" ccrypt -e -k "$work/pass"
   measure "gpg AES256" /dev/null "${gpg_encrypt[@]}" "$data"
   measure "cat" /dev/null cat "$data"
-  run_kernels
 done
 rm -f "$out"
 
@@ -208,20 +213,33 @@ verdict() {  # TEXT VALUE OP LIMIT, OP one of >= > <=
   local text=$1 value=$2 op=$3 limit=$4
   total=$((total + 1))
   if [ -z "$value" ]; then
-    printf '  %-52s %10s   %s\n' "$text" "-" "NOT MEASURED"
+    printf '  %-60s %8s   %s\n' "$text" "-" "NOT MEASURED"
     return 0
   fi
   if awk -v v="$value" -v l="$limit" -v op="$op" \
        'BEGIN { exit !(op == ">" ? v > l : op == "<=" ? v <= l : v >= l) }'; then
     held=$((held + 1))
-    printf '  %-52s %10s   %s\n' "$text ($op $limit)" "$value" "holds"
+    printf '  %-60s %8s   %s\n' "$text ($op $limit)" "$value" "holds"
   else
-    printf '  %-52s %10s   %s\n' "$text ($op $limit)" "$value" "FAILS"
+    printf '  %-60s %8s   %s\n' "$text ($op $limit)" "$value" "FAILS"
   fi
 }
 ratio() {  # A / B to two decimals, or nothing when either is missing
   [ -n "$1" ] && [ -n "$2" ] || return 0
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+# The median over the rounds of TOOL's MB/s over KERNEL's in the same round:
+# kernel and tool meet the same minute of a machine whose speed drifts.
+paired_ratio() {  # TOOL KERNEL
+  local r ratios=()
+  for ((r = 1; r <= runs; ++r)); do
+    [ -n "${round_ns[$1,$r]:-}" ] && [ -n "${round_kernel[$2,$r]:-}" ] || continue
+    ratios+=("$(awk -v b="$size" -v ns="${round_ns[$1,$r]}" -v k="${round_kernel[$2,$r]}" \
+                'BEGIN { printf "%.4f", b / (ns / 1e9) / k }')")
+  done
+  ((${#ratios[@]})) || return 0
+  printf '%s\n' "${ratios[@]}" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 rss_mib() {
   [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
@@ -246,7 +264,7 @@ for pair in "morlak e -s:BM_stream_encipher" "morlak d -s:BM_stream_decipher" \
             "morlak e -b:BM_block_encipher" "morlak d -b:BM_block_decipher" \
             "uniscan (batch):BM_count_bytes"; do
   tool=${pair%%:*} bench=${pair#*:}
-  verdict "$tool / $bench" "$(ratio "$(mbs "$tool")" "$(kernel_mbs "$bench")")" ">=" 0.90
+  verdict "$tool / $bench (median, paired)" "$(paired_ratio "$tool" "$bench")" ">=" 0.90
 done
 # Flat memory: buffers, key and gamma only, far below the file's 256 MiB.
 for name in "morlak e -s" "morlak d -s" "morlak e -b" "morlak d -b" "uniscan (batch)"; do
