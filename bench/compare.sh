@@ -7,7 +7,7 @@
 #   packages (openssl age ccrypt gnupg ent time jq) and builds build/release
 #   with scripts/bootstrap (--no-build skips that and uses what is built).
 #   Environment: SIZE_MIB (default 256) size of the random file; RUNS
-#   (default 5) runs per tool, the best one counts; PORT_RUNS (default 2) runs
+#   (default 7) runs per tool, the best one counts; PORT_RUNS (default 2) runs
 #   of the slow straight_port; BUILD_DIR (default build/release); TMPDIR.
 #
 # Every tool reads the same file and writes its output to a file (cat to
@@ -27,7 +27,7 @@ case "${1:-}" in
   *) echo "usage: bench/compare.sh [--no-build]" >&2; exit 2 ;;
 esac
 size_mib=${SIZE_MIB:-256}
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 port_runs=${PORT_RUNS:-2}
 build=${BUILD_DIR:-build/release}
 
@@ -137,12 +137,17 @@ gpg_encrypt=(gpg --homedir "$gnupg" --batch --yes --quiet --pinentry-mode loopba
              --passphrase-file "$work/pass" --symmetric --cipher-algo AES256 -z 0 -o "$out")
 "${gpg_encrypt[@]}" "$work/key"  # starts the agent outside the timed runs
 
+# The deciphering runs read ciphertexts made here, not by the run just before
+# them: a file that has only just been written reads slower on some kernels.
 ct_s=$work/ct.s ct_b=$work/ct.b
+"$morlak" e -s "$data" "$ct_s" "$work/key" "$work/gamma" 4 > /dev/null
+"$morlak" e -b "$data" "$ct_b" "$work/key" "$work/gamma" 4 2 10000 > /dev/null
+cat "$ct_s" "$ct_b" > /dev/null
 for ((round = 1; round <= runs; ++round)); do
   echo "Round $round of $runs ..."
-  measure_output=$ct_s measure "morlak e -s" /dev/null "$morlak" e -s "$data" "$ct_s" "$work/key" "$work/gamma" 4
+  measure "morlak e -s" /dev/null "$morlak" e -s "$data" "$out" "$work/key" "$work/gamma" 4
   measure "morlak d -s" /dev/null "$morlak" d -s "$ct_s" "$out" "$work/key" "$work/gamma" 4
-  measure_output=$ct_b measure "morlak e -b" /dev/null "$morlak" e -b "$data" "$ct_b" "$work/key" "$work/gamma" 4 2 10000
+  measure "morlak e -b" /dev/null "$morlak" e -b "$data" "$out" "$work/key" "$work/gamma" 4 2 10000
   measure "morlak d -b" /dev/null "$morlak" d -b "$ct_b" "$out" "$work/key" "$work/gamma" 4 2 10000
   # The kernels next to the runs they are divided into, and paired by round.
   run_kernels
