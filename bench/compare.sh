@@ -8,7 +8,8 @@
 #   with scripts/bootstrap (--no-build skips that and uses what is built).
 #   Environment: SIZE_MIB (default 256) size of the random file; RUNS
 #   (default 7) runs per tool, the best one counts; PORT_RUNS (default 2) runs
-#   of the slow straight_port; BUILD_DIR (default build/release); TMPDIR.
+#   of the slow straight_port; BUILD_DIR (default build/release); TMPDIR, the
+#   folder for the files (default /dev/shm when it has room, else /tmp).
 #
 # Every tool reads the same file and writes its output to a file (cat to
 # /dev/null); the runs of all tools are interleaved, round after round, so
@@ -61,6 +62,13 @@ morlak=$(realpath "$morlak")
 uniscan=$(realpath "$uniscan")
 
 # ------------------------------------------------------------------ inputs
+size=$((size_mib << 20))
+# A memory file system keeps the disk's write-back and discards out of the
+# times; about eight files of the test size live there at once.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+   (($(df -P -k /dev/shm | awk 'NR == 2 { print $4 }') > 8 * (size >> 10))); then
+  TMPDIR=/dev/shm
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare.XXXXXX")
 gnupg=$work/gnupg
 cleanup() {
@@ -70,7 +78,6 @@ cleanup() {
 trap cleanup EXIT
 
 data=$work/data
-size=$((size_mib << 20))
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Making a ${size_mib} MiB random file in $work ..."
 head -c "$size" /dev/urandom > "$data"
@@ -193,7 +200,7 @@ kernel_mbs() {
 
 echo
 echo "$(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "File ${size_mib} MiB in the page cache, key 1 KiB, gamma 4 KiB, gcyc 4, mcyc 2, block 10000;"
+echo "File ${size_mib} MiB in the page cache ($(df -P "$work" | awk 'NR == 2 { print $1 }')), key 1 KiB, gamma 4 KiB, gcyc 4, mcyc 2, block 10000;"
 echo "best of $runs runs (straight_port: $port_runs); MB = 10^6 bytes of input; CPU s: user + system"
 echo "seconds of the best run. Load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo
