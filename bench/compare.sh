@@ -16,7 +16,9 @@
 # that a slow minute of a shared machine does not fall on one tool only, and
 # each run starts after a sync, so no run pays for the last one's write-back.
 # MB/s counts 10^6 bytes of input per second of wall time; peak RSS comes
-# from /usr/bin/time. Goals that fail are reported; the exit status is 0
+# from /usr/bin/time. The kernels (cipher_kernels) run once a round next to
+# morlak; the data-pass goal is the median over the rounds of the program's
+# rate over its kernel's in the same round. Goals that fail are reported; the exit status is 0
 # whenever the measurement itself ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
