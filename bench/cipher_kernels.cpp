@@ -33,9 +33,14 @@ constexpr std::size_t key_words = 256;
 constexpr std::size_t gamma_words = 1024;
 constexpr std::size_t data_bytes = std::size_t{1} << 20;
 
-void stream_kernel(benchmark::State& state, morlak::StreamDirection direction) {
-  auto key = random_words(key_words, 1);
-  auto gamma = random_words(gamma_words, 2);
+// Key and gamma sizes that are no power of two take the reciprocal remainder.
+constexpr std::size_t uneven_key_words = 250;
+constexpr std::size_t uneven_gamma_words = 1000;
+
+void stream_kernel(benchmark::State& state, morlak::StreamDirection direction,
+                   std::size_t n_key = key_words, std::size_t n_gamma = gamma_words) {
+  auto key = random_words(n_key, 1);
+  auto gamma = random_words(n_gamma, 2);
   auto data = random_words(data_bytes / 4, 3);
   morlak::StreamState stream(key.data(), key.size(), gamma.data(), gamma.size());
   for (auto _ : state) {
@@ -51,22 +56,31 @@ void BM_stream_encipher(benchmark::State& state) {
 void BM_stream_decipher(benchmark::State& state) {
   stream_kernel(state, morlak::StreamDirection::decipher);
 }
+void BM_stream_encipher_uneven(benchmark::State& state) {
+  stream_kernel(state, morlak::StreamDirection::encipher, uneven_key_words, uneven_gamma_words);
+}
 
 // One block of the usual 10000 bytes, two cycles.
 constexpr Word block_words = 2500;
 constexpr std::int32_t mcyc = 2;
 
-void BM_block_encipher(benchmark::State& state) {
-  auto key = random_words(key_words, 1);
-  const auto gamma = random_words(gamma_words, 2);
+void block_encipher_kernel(benchmark::State& state, std::size_t n_key, std::size_t n_gamma) {
+  auto key = random_words(n_key, 1);
+  const auto gamma = random_words(n_gamma, 2);
   auto block = random_words(block_words, 3);
-  const morlak::BlockKeys keys{key.data(), morlak::Modulus(key_words), gamma.data(),
-                               morlak::Modulus(gamma_words)};
+  const morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)),
+                               gamma.data(), morlak::Modulus(static_cast<Word>(n_gamma))};
   for (auto _ : state) {
     morlak::encipher_block(keys, block.data(), block_words, mcyc);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block_words * 4));
+}
+void BM_block_encipher(benchmark::State& state) {
+  block_encipher_kernel(state, key_words, gamma_words);
+}
+void BM_block_encipher_uneven(benchmark::State& state) {
+  block_encipher_kernel(state, uneven_key_words, uneven_gamma_words);
 }
 
 void BM_block_decipher(benchmark::State& state) {
@@ -136,5 +150,7 @@ BENCHMARK(BM_stream_encipher)->UseRealTime();
 BENCHMARK(BM_stream_decipher)->UseRealTime();
 BENCHMARK(BM_block_encipher)->UseRealTime();
 BENCHMARK(BM_block_decipher)->UseRealTime();
+BENCHMARK(BM_stream_encipher_uneven)->UseRealTime();
+BENCHMARK(BM_block_encipher_uneven)->UseRealTime();
 BENCHMARK(BM_mix_pass)->UseRealTime();
 BENCHMARK(BM_count_bytes)->UseRealTime();

@@ -25,13 +25,17 @@ constexpr Word rotl32(Word x, Word n) { return std::rotl(x, static_cast<int>(n &
 constexpr Word magnitude(Word x) { return (x & 0x80000000U) != 0 ? 0U - x : x; }
 
 // A divisor fixed for a whole run. Division is the slowest part of every step,
-// so the remainder uses a precomputed reciprocal (Lemire's fastmod), exact for
-// every 32-bit dividend and divisor.
+// so the remainder uses a mask for a power of two (key and gamma files of 2^k
+// words are common) and otherwise a precomputed reciprocal (Lemire's fastmod),
+// exact for every 32-bit dividend and divisor.
 class Modulus {
  public:
-  constexpr explicit Modulus(Word n) : n_(n), reciprocal_(UINT64_MAX / n + 1) {}
+  constexpr explicit Modulus(Word n)
+      : n_(n), mask_((n & (n - 1)) == 0 ? n - 1 : 0), power_of_two_((n & (n - 1)) == 0),
+        reciprocal_(UINT64_MAX / n + 1) {}
   constexpr Word value() const { return n_; }
   constexpr Word of(Word x) const {
+    if (power_of_two_) return x & mask_;
     const std::uint64_t low = reciprocal_ * x;
     return static_cast<Word>((static_cast<uint128>(low) * n_) >> 64);
   }
@@ -39,6 +43,8 @@ class Modulus {
  private:
   __extension__ using uint128 = unsigned __int128;
   Word n_;
+  Word mask_;
+  bool power_of_two_;
   std::uint64_t reciprocal_;
 };
 

@@ -47,7 +47,7 @@ TEST(Modulus, AgreesWithDivisionForRandomDividendsAndDivisors) {
     const auto n = static_cast<Word>(i % 3 == 0 ? engine() | 1U : (engine() % 5000) + 1);
     ASSERT_EQ(Modulus(n).of(x), x % n) << x << " % " << n;
   }
-  for (Word n : {1U, 2U, 3U, 7U, 0x80000000U, 0xFFFFFFFFU})
+  for (Word n : {1U, 2U, 3U, 4U, 7U, 1000U, 1024U, 0x80000000U, 0xFFFFFFFFU})
     for (Word x : {0U, 1U, n - 1, n, n + 1, 0x7FFFFFFFU, 0x80000000U, 0xFFFFFFFFU})
       EXPECT_EQ(Modulus(n).of(x), x % n) << x << " % " << n;
 }
