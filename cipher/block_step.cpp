@@ -2,8 +2,18 @@
 
 namespace morlak {
 
+namespace {
+// The steps reach the block's words in random order, each on the chain of the
+// one before; fetching the whole block into the cache first spares them a miss.
+void prefetch_block(const Word* block, Word n) {
+  constexpr Word words_per_line = 64 / sizeof(Word);
+  for (Word k = 0; k < n; k += words_per_line) __builtin_prefetch(block + k);
+}
+}  // namespace
+
 void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0) return;
+  prefetch_block(block, n);
   const Modulus n_block(n);
   const Word last_i = keys.n_key.value() - 1;
   Word i = 0;
@@ -17,6 +27,7 @@ void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
 
 void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0 || mcyc < 1) return;
+  prefetch_block(block, n);
   const Modulus n_block(n);
   const Word n_key = keys.n_key.value();
   Word i = last_step_position(n, mcyc, n_key);
