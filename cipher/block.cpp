@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "block_step.h"
+#include "chunk_pipeline.h"
 #include "frame.h"
 #include "platform.h"
 #include "prepare.h"
@@ -94,40 +96,38 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
   const std::int64_t file_blocks = word_count(frame.input_size()) / n_block_words + 1;
   const std::int64_t batch_words =
       std::min(blocks_per_batch(n_block_words), file_blocks) * n_block_words;
-  WordBuffer buffer;
-  if (!buffer.obtain(static_cast<std::size_t>(batch_words))) return out_of_memory;
+  const auto stretches = forward_stretches(frame.input_size(), batch_words * bytes_per_word);
+  ChunkPipeline pipeline(frame.input(), frame.output(), batch_words * bytes_per_word, stretches);
+  if (!pipeline.start()) return out_of_memory;
 
   const BlockKeys keys = keys_of(frame);
   const auto n_block = static_cast<Word>(n_block_words);
-  Word* const batch = buffer.data();
   Word previous_word1 = 0;
   Progress progress(frame.input_size());
-  for (;;) {
-    const std::int64_t got_bytes =
-        platform::read_fully(frame.input(), batch, static_cast<std::size_t>(batch_words) * 4);
-    if (got_bytes < 0) return input_read_failed;
-    const std::int64_t got_words = got_bytes / bytes_per_word;
+  for (std::size_t c = 0; c < stretches.size(); ++c) {
+    ChunkPipeline::Chunk chunk;
+    if (!pipeline.next(chunk)) return input_read_failed;
+    Word* const batch = chunk.words();
+    const std::int64_t got_words = chunk.size / bytes_per_word;
     swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
     const std::int64_t full_blocks = got_words / n_block_words;
     for (std::int64_t b = 0; b < full_blocks; ++b)
       encipher_block(keys, batch + b * n_block_words, n_block, mcyc);
     if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
     std::int64_t out_words = full_blocks * n_block_words;
-    const bool final_block = got_words < batch_words;
-    if (final_block) {
+    if (got_words < batch_words) {  // the final block
       Word* const last = batch + out_words;
       const Word n = form_final_block(last, static_cast<Word>(got_words - out_words),
-                                      static_cast<Word>(got_bytes % bytes_per_word),
+                                      static_cast<Word>(chunk.size % bytes_per_word),
                                       previous_word1, pad_count);
       encipher_block(keys, last, n, mcyc);
       out_words += n;
     }
     swap_to_little_endian(batch, static_cast<std::size_t>(out_words));
-    if (!platform::write_fully(frame.output(), batch, static_cast<std::size_t>(out_words) * 4))
-      return output_write_failed;
-    progress.advance(got_bytes);
-    if (final_block) return nullptr;
+    if (!pipeline.write(chunk, -1, out_words * bytes_per_word)) return output_write_failed;
+    progress.advance(chunk.size);
   }
+  return pipeline.finish() ? nullptr : output_write_failed;
 }
 
 // The blocks from the last to the first, a batch at a time, each deciphered to
@@ -137,37 +137,45 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
   const auto header_bytes = static_cast<std::int64_t>(frame.key_words.size() + 1) * 4;
   const std::int64_t plain_size = data_words * 4 - pad_count;
   const std::int64_t batch_blocks = blocks_per_batch(n_block_words);
-  // The buffer never larger than the data needs.
-  WordBuffer buffer;
-  if (!buffer.obtain(static_cast<std::size_t>(
-          std::min(batch_blocks * n_block_words, std::max(min_block_words, data_words)))))
-    return out_of_memory;
+  // The buffers never larger than the data needs.
+  const std::int64_t buffer_words =
+      std::min(batch_blocks * n_block_words, std::max(min_block_words, data_words));
+  struct Batch {
+    std::int64_t first, last, start, bytes;  // blocks; data offset and length in bytes
+  };
+  std::vector<Batch> batches;
+  std::vector<Stretch> reads;
+  for (std::int64_t last = data_words / n_block_words; last >= 0; last -= batch_blocks) {
+    const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
+    const std::int64_t start = first * n_block_words * 4;
+    const std::int64_t bytes = std::min(data_words, (last + 1) * n_block_words) * 4 - start;
+    batches.push_back({first, last, start, bytes});
+    reads.push_back({header_bytes + start, bytes});
+  }
+  ChunkPipeline pipeline(frame.input(), frame.output(), buffer_words * bytes_per_word, reads);
+  if (!pipeline.start()) return out_of_memory;
   // The output takes its final length first, so the blocks, deciphered from the
   // last to the first, each go straight to their own place.
   if (!platform::set_file_length(frame.output(), plain_size)) return output_write_failed;
 
   const BlockKeys keys = keys_of(frame);
-  Word* const batch = buffer.data();
   Progress progress(data_words * 4);
-  for (std::int64_t last = data_words / n_block_words; last >= 0; last -= batch_blocks) {
-    const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
-    const std::int64_t start = first * n_block_words * 4;
-    const std::int64_t bytes = std::min(data_words, (last + 1) * n_block_words) * 4 - start;
-    if (platform::read_fully_at(frame.input(), batch, static_cast<std::size_t>(bytes),
-                                header_bytes + start) != bytes)
-      return input_read_failed;
-    swap_to_little_endian(batch, static_cast<std::size_t>(bytes / 4));
-    for (std::int64_t t = last; t >= first; --t) {
+  for (const Batch& b : batches) {
+    ChunkPipeline::Chunk chunk;
+    if (!pipeline.next(chunk)) return input_read_failed;
+    Word* const batch = chunk.words();
+    swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
+    for (std::int64_t t = b.last; t >= b.first; --t) {
       const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
-      decipher_block(keys, batch + (t - first) * n_block_words, static_cast<Word>(n), mcyc);
+      decipher_block(keys, batch + (t - b.first) * n_block_words, static_cast<Word>(n), mcyc);
     }
-    swap_to_little_endian(batch, static_cast<std::size_t>(bytes / 4));
+    swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
     // The pad bytes at the very end are not written: the output is already cut.
-    const auto keep = static_cast<std::size_t>(std::min(bytes, plain_size - start));
-    if (!platform::write_fully_at(frame.output(), batch, keep, start)) return output_write_failed;
-    progress.advance(bytes);
+    if (!pipeline.write(chunk, b.start, std::min(b.bytes, plain_size - b.start)))
+      return output_write_failed;
+    progress.advance(b.bytes);
   }
-  return nullptr;
+  return pipeline.finish() ? nullptr : output_write_failed;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "chunk_pipeline.h"
 #include "frame.h"
 #include "platform.h"
 #include "prepare.h"
@@ -42,26 +43,26 @@ void transform_partial_word(StreamState& state, unsigned char* bytes, std::size_
 // The data pass, chunk by chunk; gives the failure message, or nothing.
 const char* transform_file(const DriverFrame& frame, StreamState& state,
                            StreamDirection direction) {
-  // A small file needs no more than its own size (and one word to see its end).
-  const auto buffer_bytes = static_cast<std::size_t>(
-      std::min(chunk_bytes, word_count(frame.input_size() + 1) * bytes_per_word));
-  WordBuffer data;
-  if (!data.obtain(buffer_bytes / sizeof(Word))) return out_of_memory;
-  auto* const buffer = reinterpret_cast<unsigned char*>(data.data());
+  // A small file needs buffers no larger than itself.
+  const std::int64_t chunk =
+      std::min(chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * 4);
+  const auto stretches = forward_stretches(frame.input_size(), chunk);
+  ChunkPipeline pipeline(frame.input(), frame.output(), chunk, stretches);
+  if (!pipeline.start()) return out_of_memory;
   Progress progress(frame.input_size());
-  for (;;) {
-    const std::int64_t got = platform::read_fully(frame.input(), buffer, buffer_bytes);
-    if (got < 0) return input_read_failed;
-    const auto n = static_cast<std::size_t>(got);
+  for (std::size_t c = 0; c < stretches.size(); ++c) {
+    ChunkPipeline::Chunk data;
+    if (!pipeline.next(data)) return input_read_failed;
+    const auto n = static_cast<std::size_t>(data.size);
     const std::size_t full_words = n / bytes_per_word;
-    stream_words(state, direction, buffer, full_words);
+    stream_words(state, direction, data.bytes, full_words);
     // Only the input's own bytes are written, so the output needs no cut.
     if (const std::size_t r = n % bytes_per_word; r != 0)
-      transform_partial_word(state, buffer + full_words * bytes_per_word, r);
-    if (!platform::write_fully(frame.output(), buffer, n)) return output_write_failed;
-    progress.advance(got);
-    if (n < buffer_bytes) return nullptr;
+      transform_partial_word(state, data.bytes + full_words * bytes_per_word, r);
+    if (!pipeline.write(data, -1, data.size)) return output_write_failed;
+    progress.advance(data.size);
   }
+  return pipeline.finish() ? nullptr : output_write_failed;
 }
 
 bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirection direction) {

@@ -1,0 +1,123 @@
+#include "chunk_pipeline.h"
+
+#include <algorithm>
+
+#include "platform.h"
+
+namespace morlak {
+
+namespace {
+// One buffer being read, one being transformed, one being written; a single
+// one where chunks are so large that memory matters more than overlap.
+std::size_t buffer_count(std::int64_t chunk_bytes) {
+  return chunk_bytes <= (std::int64_t{64} << 20) ? 3 : 1;
+}
+}  // namespace
+
+std::vector<Stretch> forward_stretches(std::int64_t size, std::int64_t chunk) {
+  std::vector<Stretch> stretches;
+  for (std::int64_t offset = 0;; offset += chunk) {
+    const std::int64_t bytes = std::min(chunk, size - offset);
+    stretches.push_back({offset, bytes});
+    if (bytes < chunk) break;
+  }
+  return stretches;
+}
+
+ChunkPipeline::ChunkPipeline(int input, int output, std::int64_t chunk_bytes,
+                             std::vector<Stretch> reads)
+    : input_(input), output_(output), chunk_bytes_(chunk_bytes), reads_(std::move(reads)),
+      buffers_(buffer_count(chunk_bytes)) {}
+
+ChunkPipeline::~ChunkPipeline() { stop(); }
+
+bool ChunkPipeline::start() {
+  const auto words = static_cast<std::size_t>(word_count(chunk_bytes_));
+  for (std::size_t b = 0; b < buffers_.size(); ++b) {
+    if (!buffers_[b].obtain(words)) return false;
+    free_.push_back(b);
+  }
+  worker_ = std::thread(&ChunkPipeline::run, this);
+  return true;
+}
+
+void ChunkPipeline::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool ChunkPipeline::next(Chunk& chunk) {
+  std::unique_lock lock(mutex_);
+  const auto all_read = [&] { return next_read_ == reads_.size() && !reading_; };
+  changed_.wait(lock, [&] { return !ready_.empty() || read_failed_ || all_read(); });
+  if (ready_.empty()) return false;
+  chunk = ready_.front();
+  ready_.pop_front();
+  return true;
+}
+
+bool ChunkPipeline::write(const Chunk& chunk, std::int64_t offset, std::int64_t bytes) {
+  bool failed = false;
+  {
+    std::lock_guard lock(mutex_);
+    writes_.push_back({chunk.buffer, offset, bytes});
+    failed = write_failed_;
+  }
+  changed_.notify_all();
+  return !failed;
+}
+
+bool ChunkPipeline::finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return (writes_.empty() && !writing_) || write_failed_; });
+  return !write_failed_;
+}
+
+void ChunkPipeline::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // Writes first: each one frees a buffer for the next read.
+    changed_.wait(lock, [&] {
+      return stopping_ || !writes_.empty() || (!free_.empty() && next_read_ < reads_.size());
+    });
+    if (stopping_) return;
+    if (!writes_.empty()) {
+      const Job job = writes_.front();
+      writes_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      const void* const data = buffers_[job.buffer].data();
+      const auto bytes = static_cast<std::size_t>(job.bytes);
+      const bool ok = job.bytes == 0 ||
+                      (job.offset < 0 ? platform::write_fully(output_, data, bytes)
+                                      : platform::write_fully_at(output_, data, bytes, job.offset));
+      lock.lock();
+      writing_ = false;
+      free_.push_back(job.buffer);
+      if (!ok) write_failed_ = true;
+    } else {
+      const std::size_t buffer = free_.back();
+      free_.pop_back();
+      const Stretch stretch = reads_[next_read_++];
+      reading_ = true;
+      lock.unlock();
+      auto* const bytes = reinterpret_cast<unsigned char*>(buffers_[buffer].data());
+      const bool ok = stretch.bytes == 0 ||
+                      platform::read_fully_at(input_, bytes, static_cast<std::size_t>(stretch.bytes),
+                                              stretch.offset) == stretch.bytes;
+      lock.lock();
+      reading_ = false;
+      if (ok)
+        ready_.push_back({bytes, stretch.bytes, buffer});
+      else
+        read_failed_ = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace morlak

@@ -1,0 +1,80 @@
+// Reading and writing on a second thread, so that I/O overlaps the steps.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "word_buffer.h"
+
+namespace morlak {
+
+// A stretch of a file: where it starts and how many bytes it has.
+struct Stretch {
+  std::int64_t offset;
+  std::int64_t bytes;
+};
+
+// The stretches of a file of `size` bytes in chunks of `chunk` bytes, in order.
+// A last, shorter stretch always ends the list (empty when size is a multiple).
+std::vector<Stretch> forward_stretches(std::int64_t size, std::int64_t chunk);
+
+// Reads the given stretches of the input ahead of the caller, in their order,
+// and writes each chunk the caller hands back. Buffers are wiped when released.
+class ChunkPipeline {
+ public:
+  struct Chunk {
+    unsigned char* bytes = nullptr;
+    std::int64_t size = 0;  // bytes read
+    std::size_t buffer = 0;
+    Word* words() const { return reinterpret_cast<Word*>(bytes); }
+  };
+
+  ChunkPipeline(int input, int output, std::int64_t chunk_bytes, std::vector<Stretch> reads);
+  ChunkPipeline(const ChunkPipeline&) = delete;
+  ChunkPipeline& operator=(const ChunkPipeline&) = delete;
+  ~ChunkPipeline();
+
+  // False when the buffers cannot be had.
+  bool start();
+  // The next stretch read; false on a read error (or a stretch the file no longer has).
+  bool next(Chunk& chunk);
+  // Hands a chunk back to be written: `bytes` of it at `offset` of the output,
+  // or where the last write ended for a negative offset. False once a write failed.
+  bool write(const Chunk& chunk, std::int64_t offset, std::int64_t bytes);
+  // Waits until everything handed back is written; false when a write failed.
+  bool finish();
+
+ private:
+  struct Job {
+    std::size_t buffer;
+    std::int64_t offset;
+    std::int64_t bytes;
+  };
+  void run();
+  void stop();
+
+  int input_;
+  int output_;
+  std::int64_t chunk_bytes_;
+  std::vector<Stretch> reads_;
+  std::size_t next_read_ = 0;
+  std::vector<WordBuffer> buffers_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::size_t> free_;
+  std::deque<Chunk> ready_;
+  std::deque<Job> writes_;
+  bool read_failed_ = false;
+  bool write_failed_ = false;
+  bool writing_ = false;
+  bool reading_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace morlak
