@@ -44,16 +44,6 @@ bool parse_counts(DriverFrame& frame, const char* gcyc_text, const char* mcyc_te
   return counts.length > 0 || DriverFrame::fail("Block length must be positive!\n");
 }
 
-// Words are kept in the host's order in memory and little-endian in files.
-void swap_to_little_endian(Word* words, std::size_t n) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t t = 0; t < n; ++t) words[t] = __builtin_bswap32(words[t]);
-  } else {
-    (void)words;
-    (void)n;
-  }
-}
-
 BlockKeys keys_of(DriverFrame& frame) {
   return {frame.key_words.data(), Modulus(static_cast<Word>(frame.key_words.size())),
           frame.gamma_words.data(), Modulus(static_cast<Word>(frame.gamma_words.size()))};

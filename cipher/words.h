@@ -70,6 +70,16 @@ inline void store32_le(unsigned char* p, Word w) {
   std::memcpy(p, &w, sizeof w);
 }
 
+// Turns little-endian file words into host words in place, or back (the same swap).
+inline void swap_to_little_endian(Word* words, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t t = 0; t < n; ++t) words[t] = __builtin_bswap32(words[t]);
+  } else {
+    (void)words;
+    (void)n;
+  }
+}
+
 // Fills words[0 .. word_count(size)) from an open file of `size` bytes; a final
 // partial word is zero-extended. False when the file cannot be read whole.
 bool load_word_file(int fd, std::int64_t size, Word* words);
