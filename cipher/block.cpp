@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "block_step.h"
 #include "chunk_pipeline.h"
@@ -86,26 +86,27 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
   const std::int64_t file_blocks = word_count(frame.input_size()) / n_block_words + 1;
   const std::int64_t batch_words =
       std::min(blocks_per_batch(n_block_words), file_blocks) * n_block_words;
-  const auto stretches = forward_stretches(frame.input_size(), batch_words * bytes_per_word);
-  ChunkPipeline pipeline(frame.input(), frame.output(), batch_words * bytes_per_word, stretches);
+  ChunkPipeline pipeline(frame.input(), frame.output(), batch_words * bytes_per_word,
+                         forward_reads(frame.input_size(), batch_words * bytes_per_word));
   if (!pipeline.start()) return out_of_memory;
 
   const BlockKeys keys = keys_of(frame);
   const auto n_block = static_cast<Word>(n_block_words);
   Word previous_word1 = 0;
   Progress progress(frame.input_size());
-  for (std::size_t c = 0; c < stretches.size(); ++c) {
+  for (bool final_block = false; !final_block;) {
     ChunkPipeline::Chunk chunk;
     if (!pipeline.next(chunk)) return input_read_failed;
     Word* const batch = chunk.words();
     const std::int64_t got_words = chunk.size / bytes_per_word;
+    final_block = got_words < batch_words;
     swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
     const std::int64_t full_blocks = got_words / n_block_words;
     for (std::int64_t b = 0; b < full_blocks; ++b)
       encipher_block(keys, batch + b * n_block_words, n_block, mcyc);
     if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
     std::int64_t out_words = full_blocks * n_block_words;
-    if (got_words < batch_words) {  // the final block
+    if (final_block) {
       Word* const last = batch + out_words;
       const Word n = form_final_block(last, static_cast<Word>(got_words - out_words),
                                       static_cast<Word>(chunk.size % bytes_per_word),
@@ -130,19 +131,25 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
   // The buffers never larger than the data needs.
   const std::int64_t buffer_words =
       std::min(batch_blocks * n_block_words, std::max(min_block_words, data_words));
+  // Batches of blocks from the last block to the first, worked out on the way.
   struct Batch {
     std::int64_t first, last, start, bytes;  // blocks; data offset and length in bytes
   };
-  std::vector<Batch> batches;
-  std::vector<Stretch> reads;
-  for (std::int64_t last = data_words / n_block_words; last >= 0; last -= batch_blocks) {
+  const auto batch_ending_at = [=](std::int64_t last) {
     const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
     const std::int64_t start = first * n_block_words * 4;
-    const std::int64_t bytes = std::min(data_words, (last + 1) * n_block_words) * 4 - start;
-    batches.push_back({first, last, start, bytes});
-    reads.push_back({header_bytes + start, bytes});
-  }
-  ChunkPipeline pipeline(frame.input(), frame.output(), buffer_words * bytes_per_word, reads);
+    return Batch{first, last, start, std::min(data_words, (last + 1) * n_block_words) * 4 - start};
+  };
+  const std::int64_t last_block = data_words / n_block_words;
+  ReadPlan reads = [=, last = last_block](Stretch& next) mutable {
+    if (last < 0) return false;
+    const Batch b = batch_ending_at(last);
+    next = {header_bytes + b.start, b.bytes};
+    last -= batch_blocks;
+    return true;
+  };
+  ChunkPipeline pipeline(frame.input(), frame.output(), buffer_words * bytes_per_word,
+                         std::move(reads));
   if (!pipeline.start()) return out_of_memory;
   // The output takes its final length first, so the blocks, deciphered from the
   // last to the first, each go straight to their own place.
@@ -150,7 +157,8 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
 
   const BlockKeys keys = keys_of(frame);
   Progress progress(data_words * 4);
-  for (const Batch& b : batches) {
+  for (std::int64_t last = last_block; last >= 0; last -= batch_blocks) {
+    const Batch b = batch_ending_at(last);
     ChunkPipeline::Chunk chunk;
     if (!pipeline.next(chunk)) return input_read_failed;
     Word* const batch = chunk.words();

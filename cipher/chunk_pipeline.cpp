@@ -14,18 +14,18 @@ std::size_t buffer_count(std::int64_t chunk_bytes) {
 }
 }  // namespace
 
-std::vector<Stretch> forward_stretches(std::int64_t size, std::int64_t chunk) {
-  std::vector<Stretch> stretches;
-  for (std::int64_t offset = 0;; offset += chunk) {
-    const std::int64_t bytes = std::min(chunk, size - offset);
-    stretches.push_back({offset, bytes});
-    if (bytes < chunk) break;
-  }
-  return stretches;
+ReadPlan forward_reads(std::int64_t size, std::int64_t chunk) {
+  return [size, chunk, offset = std::int64_t{0}, done = false](Stretch& next) mutable {
+    if (done) return false;
+    next = {offset, std::min(chunk, size - offset)};
+    offset += chunk;
+    done = next.bytes < chunk;
+    return true;
+  };
 }
 
 ChunkPipeline::ChunkPipeline(int input, int output, std::int64_t chunk_bytes,
-                             std::vector<Stretch> reads)
+                             ReadPlan reads)
     : input_(input), output_(output), chunk_bytes_(chunk_bytes), reads_(std::move(reads)),
       buffers_(buffer_count(chunk_bytes)) {}
 
@@ -52,7 +52,7 @@ void ChunkPipeline::stop() {
 
 bool ChunkPipeline::next(Chunk& chunk) {
   std::unique_lock lock(mutex_);
-  const auto all_read = [&] { return next_read_ == reads_.size() && !reading_; };
+  const auto all_read = [&] { return all_planned_ && !reading_; };
   changed_.wait(lock, [&] { return !ready_.empty() || read_failed_ || all_read(); });
   if (ready_.empty()) return false;
   chunk = ready_.front();
@@ -82,7 +82,7 @@ void ChunkPipeline::run() {
   for (;;) {
     // Writes first: each one frees a buffer for the next read.
     changed_.wait(lock, [&] {
-      return stopping_ || !writes_.empty() || (!free_.empty() && next_read_ < reads_.size());
+      return stopping_ || !writes_.empty() || (!free_.empty() && !all_planned_ && !read_failed_);
     });
     if (stopping_) return;
     if (!writes_.empty()) {
@@ -100,9 +100,14 @@ void ChunkPipeline::run() {
       free_.push_back(job.buffer);
       if (!ok) write_failed_ = true;
     } else {
+      Stretch stretch{};
+      if (!reads_(stretch)) {
+        all_planned_ = true;
+        changed_.notify_all();
+        continue;
+      }
       const std::size_t buffer = free_.back();
       free_.pop_back();
-      const Stretch stretch = reads_[next_read_++];
       reading_ = true;
       lock.unlock();
       auto* const bytes = reinterpret_cast<unsigned char*>(buffers_[buffer].data());

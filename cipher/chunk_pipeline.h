@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,11 +19,15 @@ struct Stretch {
   std::int64_t bytes;
 };
 
-// The stretches of a file of `size` bytes in chunks of `chunk` bytes, in order.
-// A last, shorter stretch always ends the list (empty when size is a multiple).
-std::vector<Stretch> forward_stretches(std::int64_t size, std::int64_t chunk);
+// Gives the next stretch to read, or false when there is none. Made on the way,
+// so that no list grows with the file.
+using ReadPlan = std::function<bool(Stretch&)>;
 
-// Reads the given stretches of the input ahead of the caller, in their order,
+// A file of `size` bytes from its start in chunks of `chunk` bytes. A last,
+// shorter stretch always ends the plan (empty when size is a multiple).
+ReadPlan forward_reads(std::int64_t size, std::int64_t chunk);
+
+// Reads the planned stretches of the input ahead of the caller, in their order,
 // and writes each chunk the caller hands back. Buffers are wiped when released.
 class ChunkPipeline {
  public:
@@ -33,7 +38,7 @@ class ChunkPipeline {
     Word* words() const { return reinterpret_cast<Word*>(bytes); }
   };
 
-  ChunkPipeline(int input, int output, std::int64_t chunk_bytes, std::vector<Stretch> reads);
+  ChunkPipeline(int input, int output, std::int64_t chunk_bytes, ReadPlan reads);
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
   ~ChunkPipeline();
@@ -60,8 +65,8 @@ class ChunkPipeline {
   int input_;
   int output_;
   std::int64_t chunk_bytes_;
-  std::vector<Stretch> reads_;
-  std::size_t next_read_ = 0;
+  ReadPlan reads_;
+  bool all_planned_ = false;
   std::vector<WordBuffer> buffers_;
 
   std::mutex mutex_;

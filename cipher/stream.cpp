@@ -46,13 +46,14 @@ const char* transform_file(const DriverFrame& frame, StreamState& state,
   // A small file needs buffers no larger than itself.
   const std::int64_t chunk =
       std::min(chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * 4);
-  const auto stretches = forward_stretches(frame.input_size(), chunk);
-  ChunkPipeline pipeline(frame.input(), frame.output(), chunk, stretches);
+  ChunkPipeline pipeline(frame.input(), frame.output(), chunk,
+                         forward_reads(frame.input_size(), chunk));
   if (!pipeline.start()) return out_of_memory;
   Progress progress(frame.input_size());
-  for (std::size_t c = 0; c < stretches.size(); ++c) {
+  for (bool last = false; !last;) {
     ChunkPipeline::Chunk data;
     if (!pipeline.next(data)) return input_read_failed;
+    last = data.size < chunk;
     const auto n = static_cast<std::size_t>(data.size);
     const std::size_t full_words = n / bytes_per_word;
     stream_words(state, direction, data.bytes, full_words);
