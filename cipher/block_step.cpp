@@ -9,34 +9,59 @@ void prefetch_block(const Word* block, Word n) {
   constexpr Word words_per_line = 64 / sizeof(Word);
   for (Word k = 0; k < n; k += words_per_line) __builtin_prefetch(block + k);
 }
+
+// Calls f(keys, n_block) with every modulus of the kind its divisor needs. The
+// typed keys are local copies, so the compiler need not reload the moduli
+// after every store to a block or key word, which might otherwise alias them.
+template <class F>
+void with_typed_moduli(const BlockKeys& keys, Word n, F&& f) {
+  keys.n_key.visit([&](const auto n_key) {
+    keys.n_gamma.visit([&](const auto n_gamma) {
+      Modulus(n).visit([&](const auto n_block) {
+        const BasicBlockKeys<decltype(n_key), decltype(n_gamma)> typed{
+            keys.key_words, n_key, keys.gamma_words, n_gamma, keys.gamma_terms};
+        f(typed, n_block);
+      });
+    });
+  });
+}
 }  // namespace
+
+void fill_gamma_terms(const Word* gamma_words, const Modulus& n_gamma, Word* terms) {
+  for (Word g = 0; g < n_gamma.value(); ++g) {
+    const Word h = distinct_index(g, gamma_words[g], n_gamma);
+    terms[g] = gamma_words[g] ^ rotr32(gamma_words[h], h);
+  }
+}
 
 void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0) return;
   prefetch_block(block, n);
-  const Modulus n_block(n);
-  const Word last_i = keys.n_key.value() - 1;
-  Word i = 0;
-  for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
-    for (Word k = 0; k < n; ++k) {
-      block_step(keys, block, n_block, k, i);
-      i = i == last_i ? 0 : i + 1;
+  with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
+    const Word last_i = typed.n_key.value() - 1;
+    Word i = 0;
+    for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
+      for (Word k = 0; k < n; ++k) {
+        block_step(typed, block, n_block, k, i);
+        i = i == last_i ? 0 : i + 1;
+      }
     }
-  }
+  });
 }
 
 void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0 || mcyc < 1) return;
   prefetch_block(block, n);
-  const Modulus n_block(n);
-  const Word n_key = keys.n_key.value();
-  Word i = last_step_position(n, mcyc, n_key);
-  for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
-    for (Word k = n; k-- > 0;) {
-      block_step_inverse(keys, block, n_block, k, i);
-      i = i == 0 ? n_key - 1 : i - 1;
+  with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
+    const Word n_key = typed.n_key.value();
+    Word i = last_step_position(n, mcyc, n_key);
+    for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
+      for (Word k = n; k-- > 0;) {
+        block_step_inverse(typed, block, n_block, k, i);
+        i = i == 0 ? n_key - 1 : i - 1;
+      }
     }
-  }
+  });
 }
 
 }  // namespace morlak

@@ -7,16 +7,26 @@
 
 namespace morlak {
 
-// The key state and the prepared gamma that every step of a run reads.
-struct BlockKeys {
+// The key state and the prepared gamma that every step of a run reads. The
+// cycles below use it with each modulus of the kind its divisor needs.
+template <class KeyModulus, class GammaModulus>
+struct BasicBlockKeys {
   Word* key_words;
-  Modulus n_key;
+  KeyModulus n_key;
   const Word* gamma_words;
-  Modulus n_gamma;
+  GammaModulus n_gamma;
+  const Word* gamma_terms;  // from fill_gamma_terms
 };
+using BlockKeys = BasicBlockKeys<Modulus, Modulus>;
+
+// The gamma's share of a step's new block word, G[g] ^ rotr32(G[h], h), depends
+// on g alone, as block mode never changes the gamma: tabulated once, it spares
+// every step a remainder and two dependent loads. terms has room for n_gamma words.
+void fill_gamma_terms(const Word* gamma_words, const Modulus& n_gamma, Word* terms);
 
 // Mixes block word k into the key state at key position i and the state back into the block.
-inline void block_step(const BlockKeys& keys, Word* block, const Modulus& n_block, Word k, Word i) {
+template <class Keys, class BlockModulus>
+inline void block_step(const Keys& keys, Word* block, const BlockModulus& n_block, Word k, Word i) {
   Word* const K = keys.key_words;
   const Word* const G = keys.gamma_words;
   K[i] ^= block[k];
@@ -28,19 +38,18 @@ inline void block_step(const BlockKeys& keys, Word* block, const Modulus& n_bloc
   block[m] = bm ^ rotr32(w, m);
   const Word g = abs_mod(ki, keys.n_gamma);
   K[l] = rotr32(rotr32(K[l], l) ^ ki, g) ^ G[g];
-  const Word h = distinct_index(g, G[g], keys.n_gamma);
-  block[k] = rotr32(G[h], h) ^ rotr32(bm, g) ^ G[g];
+  block[k] = keys.gamma_terms[g] ^ rotr32(bm, g);
 }
 
 // Undoes block_step(k, i) given the state that step left.
-inline void block_step_inverse(const BlockKeys& keys, Word* block, const Modulus& n_block, Word k,
+template <class Keys, class BlockModulus>
+inline void block_step_inverse(const Keys& keys, Word* block, const BlockModulus& n_block, Word k,
                                Word i) {
   Word* const K = keys.key_words;
   const Word* const G = keys.gamma_words;
   const Word ki = K[i];
   const Word g = abs_mod(ki, keys.n_gamma);
-  const Word h = distinct_index(g, G[g], keys.n_gamma);
-  const Word v = rotl32(block[k] ^ G[g] ^ rotr32(G[h], h), g);
+  const Word v = rotl32(block[k] ^ keys.gamma_terms[g], g);
   const Word l = distinct_index(i, ki, keys.n_key);
   K[l] = rotl32(rotl32(K[l] ^ G[g], g) ^ ki, l);
   const Word m = distinct_index(k, ki, n_block);

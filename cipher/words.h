@@ -28,14 +28,22 @@ constexpr Word magnitude(Word x) { return (x & 0x80000000U) != 0 ? 0U - x : x; }
 // so the remainder uses a mask for a power of two (key and gamma files of 2^k
 // words are common) and otherwise a precomputed reciprocal (Lemire's fastmod),
 // exact for every 32-bit dividend and divisor.
-class Modulus {
+class MaskModulus {
  public:
-  constexpr explicit Modulus(Word n)
-      : n_(n), mask_((n & (n - 1)) == 0 ? n - 1 : 0), power_of_two_((n & (n - 1)) == 0),
-        reciprocal_(UINT64_MAX / n + 1) {}
+  constexpr explicit MaskModulus(Word n) : n_(n), mask_(n - 1) {}
+  constexpr Word value() const { return n_; }
+  constexpr Word of(Word x) const { return x & mask_; }
+
+ private:
+  Word n_;
+  Word mask_;
+};
+
+class ReciprocalModulus {
+ public:
+  constexpr explicit ReciprocalModulus(Word n) : n_(n), reciprocal_(UINT64_MAX / n + 1) {}
   constexpr Word value() const { return n_; }
   constexpr Word of(Word x) const {
-    if (power_of_two_) return x & mask_;
     const std::uint64_t low = reciprocal_ * x;
     return static_cast<Word>((static_cast<uint128>(low) * n_) >> 64);
   }
@@ -43,16 +51,38 @@ class Modulus {
  private:
   __extension__ using uint128 = unsigned __int128;
   Word n_;
-  Word mask_;
-  bool power_of_two_;
   std::uint64_t reciprocal_;
 };
 
+// Either of the two, chosen by the divisor. A hot loop calls visit() once to be
+// compiled for the kind it got, sparing each remainder the choice.
+class Modulus {
+ public:
+  // A power of two (0 included, which has no remainders) never uses the reciprocal.
+  constexpr explicit Modulus(Word n)
+      : power_of_two_((n & (n - 1)) == 0), mask_(n), reciprocal_(power_of_two_ ? 2 : n) {}
+  constexpr Word value() const { return mask_.value(); }
+  constexpr Word of(Word x) const { return power_of_two_ ? mask_.of(x) : reciprocal_.of(x); }
+  template <class F>
+  constexpr decltype(auto) visit(F&& f) const {
+    return power_of_two_ ? f(mask_) : f(reciprocal_);
+  }
+
+ private:
+  bool power_of_two_;
+  MaskModulus mask_;
+  ReciprocalModulus reciprocal_;
+};
+
 // |x| mod n, x read as signed.
-constexpr Word abs_mod(Word x, const Modulus& n) { return n.of(magnitude(x)); }
+template <class M>
+constexpr Word abs_mod(Word x, const M& n) {
+  return n.of(magnitude(x));
+}
 
 // An index from base + value that differs from base whenever n >= 2.
-constexpr Word distinct_index(Word base, Word value, const Modulus& n) {
+template <class M>
+constexpr Word distinct_index(Word base, Word value, const M& n) {
   const Word t = abs_mod(base + value, n);
   if (t != base) return t;
   return base + 1 > n.value() - 1 ? 0 : base + 1;

@@ -339,8 +339,10 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
       for (auto& w : *v) w = static_cast<Word>(engine());
     const auto key0 = key;
     const auto block0 = block;
+    std::vector<Word> terms(n_gamma);
+    morlak::fill_gamma_terms(gamma.data(), morlak::Modulus(n_gamma), terms.data());
     const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), gamma.data(),
-                                 morlak::Modulus(n_gamma)};
+                                 morlak::Modulus(n_gamma), terms.data()};
     const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
     morlak::encipher_block(keys, block.data(), n_block, mcyc);
     EXPECT_NE(key, key0);
@@ -348,6 +350,70 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
     ASSERT_EQ(block, block0) << trial;
     ASSERT_EQ(key, key0) << trial;
   }
+}
+
+// The step as plainly written: every remainder by division, the gamma read anew.
+Word plain_abs_mod(Word x, Word n) {
+  const Word magnitude = (x & 0x80000000U) != 0 ? 0U - x : x;
+  return magnitude % n;
+}
+Word plain_distinct_index(Word base, Word value, Word n) {
+  const Word t = plain_abs_mod(base + value, n);
+  return t != base ? t : (base + 1 > n - 1 ? 0 : base + 1);
+}
+void plain_encipher_block(std::vector<Word>& K, const std::vector<Word>& G, std::vector<Word>& B,
+                          std::int32_t mcyc) {
+  const auto nK = static_cast<Word>(K.size());
+  const auto nG = static_cast<Word>(G.size());
+  const auto nB = static_cast<Word>(B.size());
+  Word i = 0;
+  for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
+    for (Word k = 0; k < nB; ++k) {
+      K[i] ^= B[k];
+      const Word l = plain_distinct_index(i, K[i], nK);
+      K[l] = morlak::rotr32(K[l], l) ^ K[i];
+      const Word m = plain_distinct_index(k, K[i], nB);
+      const Word w = B[k];
+      B[k] = B[m];
+      B[m] = B[m] ^ morlak::rotr32(w, m);
+      const Word g = plain_abs_mod(K[i], nG);
+      K[l] = morlak::rotr32(K[l], g) ^ G[g];
+      const Word h = plain_distinct_index(g, G[g], nG);
+      B[k] = morlak::rotr32(G[h], h) ^ morlak::rotr32(B[k], g) ^ G[g];
+      i = i + 1 > nK - 1 ? 0 : i + 1;
+    }
+  }
+}
+
+// The cycles take their remainders by masks or reciprocals and the gamma's
+// share from a table; for every kind of key, gamma and block size they must
+// give what the plain step gives, block and key state alike.
+TEST(BlockStep, TheCyclesEqualThePlainStepForEveryKindOfSize) {
+  std::mt19937 engine(5);  // fixed seed: a failure replays
+  const auto random_words = [&](Word n) {
+    std::vector<Word> v(n);
+    for (auto& w : v) w = static_cast<Word>(engine());
+    return v;
+  };
+  // Powers of two and others, small and of the usual sizes, for each divisor.
+  for (const Word n_key : {2U, 3U, 8U, 250U, 256U})
+    for (const Word n_gamma : {1U, 5U, 16U, 1000U, 1024U})
+      for (const Word n_block : {2U, 3U, 64U, 2047U, 2048U}) {
+        auto key = random_words(n_key);
+        const auto gamma = random_words(n_gamma);
+        auto block = random_words(n_block);
+        auto plain_key = key;
+        auto plain_block = block;
+        const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
+        std::vector<Word> terms(n_gamma);
+        morlak::fill_gamma_terms(gamma.data(), morlak::Modulus(n_gamma), terms.data());
+        const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), gamma.data(),
+                                     morlak::Modulus(n_gamma), terms.data()};
+        morlak::encipher_block(keys, block.data(), n_block, mcyc);
+        plain_encipher_block(plain_key, gamma, plain_block, mcyc);
+        ASSERT_EQ(block, plain_block) << n_key << " " << n_gamma << " " << n_block;
+        ASSERT_EQ(key, plain_key) << n_key << " " << n_gamma << " " << n_block;
+      }
 }
 
 // The key position of the encryption's last step on a block, from the whole
