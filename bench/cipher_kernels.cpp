@@ -60,11 +60,11 @@ void BM_stream_encipher_uneven(benchmark::State& state) {
   stream_kernel(state, morlak::StreamDirection::encipher, uneven_key_words, uneven_gamma_words);
 }
 
-std::vector<Word> gamma_terms(const std::vector<Word>& gamma) {
-  std::vector<Word> terms(gamma.size());
-  morlak::fill_gamma_terms(gamma.data(), morlak::Modulus(static_cast<Word>(gamma.size())),
-                           terms.data());
-  return terms;
+std::vector<morlak::GammaEntry> gamma_table(const std::vector<Word>& gamma) {
+  std::vector<morlak::GammaEntry> table(gamma.size());
+  morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(static_cast<Word>(gamma.size())),
+                             table.data());
+  return table;
 }
 
 // One block of the usual 10000 bytes, two cycles.
@@ -75,10 +75,9 @@ void block_encipher_kernel(benchmark::State& state, std::size_t n_key, std::size
   auto key = random_words(n_key, 1);
   const auto gamma = random_words(n_gamma, 2);
   auto block = random_words(block_words, 3);
-  const auto terms = gamma_terms(gamma);
+  const auto table = gamma_table(gamma);
   const morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)),
-                               gamma.data(), morlak::Modulus(static_cast<Word>(n_gamma)),
-                               terms.data()};
+                               table.data(), morlak::Modulus(static_cast<Word>(n_gamma))};
   for (auto _ : state) {
     morlak::encipher_block(keys, block.data(), block_words, mcyc);
     benchmark::ClobberMemory();
@@ -96,9 +95,9 @@ void BM_block_decipher(benchmark::State& state) {
   auto key = random_words(key_words, 1);
   const auto gamma = random_words(gamma_words, 2);
   auto block = random_words(block_words, 3);
-  const auto terms = gamma_terms(gamma);
-  const morlak::BlockKeys keys{key.data(), morlak::Modulus(key_words), gamma.data(),
-                               morlak::Modulus(gamma_words), terms.data()};
+  const auto table = gamma_table(gamma);
+  const morlak::BlockKeys keys{key.data(), morlak::Modulus(key_words), table.data(),
+                               morlak::Modulus(gamma_words)};
   for (auto _ : state) {
     morlak::decipher_block(keys, block.data(), block_words, mcyc);
     benchmark::ClobberMemory();

@@ -45,12 +45,12 @@ bool parse_counts(DriverFrame& frame, const char* gcyc_text, const char* mcyc_te
   return counts.length > 0 || DriverFrame::fail("Block length must be positive!\n");
 }
 
-// The run's keys, the gamma terms tabulated into `terms` (room for the gamma's words).
-BlockKeys keys_of(DriverFrame& frame, WordBuffer& terms) {
+// The run's keys, the gamma tabulated into `entries` (room for the gamma's words).
+BlockKeys keys_of(DriverFrame& frame, GammaEntry* entries) {
   const Modulus n_gamma(static_cast<Word>(frame.gamma_words.size()));
-  fill_gamma_terms(frame.gamma_words.data(), n_gamma, terms.data());
-  return {frame.key_words.data(), Modulus(static_cast<Word>(frame.key_words.size())),
-          frame.gamma_words.data(), n_gamma, terms.data()};
+  fill_gamma_entries(frame.gamma_words.data(), n_gamma, entries);
+  return {frame.key_words.data(), Modulus(static_cast<Word>(frame.key_words.size())), entries,
+          n_gamma};
 }
 
 // Whole blocks are read and written in batches of about this size, so that
@@ -94,9 +94,9 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
                          forward_reads(frame.input_size(), batch_words * bytes_per_word));
   if (!pipeline.start()) return out_of_memory;
 
-  WordBuffer gamma_terms;
-  if (!gamma_terms.obtain(frame.gamma_words.size())) return out_of_memory;
-  const BlockKeys keys = keys_of(frame, gamma_terms);
+  WipedArray<GammaEntry> gamma_table;
+  if (!gamma_table.obtain(frame.gamma_words.size())) return out_of_memory;
+  const BlockKeys keys = keys_of(frame, gamma_table.data());
   const auto n_block = static_cast<Word>(n_block_words);
   Word previous_word1 = 0;
   Progress progress(frame.input_size());
@@ -161,9 +161,9 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
   // last to the first, each go straight to their own place.
   if (!platform::set_file_length(frame.output(), plain_size)) return output_write_failed;
 
-  WordBuffer gamma_terms;
-  if (!gamma_terms.obtain(frame.gamma_words.size())) return out_of_memory;
-  const BlockKeys keys = keys_of(frame, gamma_terms);
+  WipedArray<GammaEntry> gamma_table;
+  if (!gamma_table.obtain(frame.gamma_words.size())) return out_of_memory;
+  const BlockKeys keys = keys_of(frame, gamma_table.data());
   Progress progress(data_words * 4);
   for (std::int64_t last = last_block; last >= 0; last -= batch_blocks) {
     const Batch b = batch_ending_at(last);

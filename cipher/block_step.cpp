@@ -1,5 +1,7 @@
 #include "block_step.h"
 
+#include <algorithm>
+
 namespace morlak {
 
 namespace {
@@ -18,8 +20,8 @@ void with_typed_moduli(const BlockKeys& keys, Word n, F&& f) {
   keys.n_key.visit([&](const auto n_key) {
     keys.n_gamma.visit([&](const auto n_gamma) {
       Modulus(n).visit([&](const auto n_block) {
-        const BasicBlockKeys<decltype(n_key), decltype(n_gamma)> typed{
-            keys.key_words, n_key, keys.gamma_words, n_gamma, keys.gamma_terms};
+        const BasicBlockKeys<decltype(n_key), decltype(n_gamma)> typed{keys.key_words, n_key,
+                                                                       keys.gamma, n_gamma};
         f(typed, n_block);
       });
     });
@@ -27,10 +29,10 @@ void with_typed_moduli(const BlockKeys& keys, Word n, F&& f) {
 }
 }  // namespace
 
-void fill_gamma_terms(const Word* gamma_words, const Modulus& n_gamma, Word* terms) {
+void fill_gamma_entries(const Word* gamma_words, const Modulus& n_gamma, GammaEntry* entries) {
   for (Word g = 0; g < n_gamma.value(); ++g) {
     const Word h = distinct_index(g, gamma_words[g], n_gamma);
-    terms[g] = gamma_words[g] ^ rotr32(gamma_words[h], h);
+    entries[g] = {gamma_words[g], gamma_words[g] ^ rotr32(gamma_words[h], h)};
   }
 }
 
@@ -38,12 +40,14 @@ void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
   if (n == 0) return;
   prefetch_block(block, n);
   with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
-    const Word last_i = typed.n_key.value() - 1;
+    const Word n_key = typed.n_key.value();
     Word i = 0;
     for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
-      for (Word k = 0; k < n; ++k) {
-        block_step(typed, block, n_block, k, i);
-        i = i == last_i ? 0 : i + 1;
+      // In runs that wrap neither k nor i, so that i moves on without a test.
+      for (Word k = 0; k < n;) {
+        const Word run = std::min(n - k, n_key - i);
+        for (const Word end = k + run; k < end; ++k, ++i) block_step(typed, block, n_block, k, i);
+        if (i == n_key) i = 0;
       }
     }
   });
@@ -54,11 +58,14 @@ void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
   prefetch_block(block, n);
   with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
     const Word n_key = typed.n_key.value();
-    Word i = last_step_position(n, mcyc, n_key);
+    // i + 1 and k + 1 run down, in runs that wrap neither, as in encipher_block.
+    Word i_end = last_step_position(n, mcyc, n_key) + 1;
     for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
-      for (Word k = n; k-- > 0;) {
-        block_step_inverse(typed, block, n_block, k, i);
-        i = i == 0 ? n_key - 1 : i - 1;
+      for (Word k_end = n; k_end > 0;) {
+        const Word run = std::min(k_end, i_end);
+        for (const Word stop = k_end - run; k_end > stop; --k_end, --i_end)
+          block_step_inverse(typed, block, n_block, k_end - 1, i_end - 1);
+        if (i_end == 0) i_end = n_key;
       }
     }
   });

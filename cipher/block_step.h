@@ -7,38 +7,44 @@
 
 namespace morlak {
 
+// What a step takes from the gamma at g: the word G[g], and the gamma's share
+// of the new block word, G[g] ^ rotr32(G[h], h). The share depends on g alone,
+// as block mode never changes the gamma: tabulated once, it spares every step a
+// remainder and two dependent loads. Side by side, both come from one line.
+struct GammaEntry {
+  Word word;
+  Word share;
+};
+
 // The key state and the prepared gamma that every step of a run reads. The
 // cycles below use it with each modulus of the kind its divisor needs.
 template <class KeyModulus, class GammaModulus>
 struct BasicBlockKeys {
   Word* key_words;
   KeyModulus n_key;
-  const Word* gamma_words;
+  const GammaEntry* gamma;  // from fill_gamma_entries
   GammaModulus n_gamma;
-  const Word* gamma_terms;  // from fill_gamma_terms
 };
 using BlockKeys = BasicBlockKeys<Modulus, Modulus>;
 
-// The gamma's share of a step's new block word, G[g] ^ rotr32(G[h], h), depends
-// on g alone, as block mode never changes the gamma: tabulated once, it spares
-// every step a remainder and two dependent loads. terms has room for n_gamma words.
-void fill_gamma_terms(const Word* gamma_words, const Modulus& n_gamma, Word* terms);
+// Tabulates the prepared gamma for the steps; entries has room for n_gamma.
+void fill_gamma_entries(const Word* gamma_words, const Modulus& n_gamma, GammaEntry* entries);
 
 // Mixes block word k into the key state at key position i and the state back into the block.
 template <class Keys, class BlockModulus>
 inline void block_step(const Keys& keys, Word* block, const BlockModulus& n_block, Word k, Word i) {
   Word* const K = keys.key_words;
-  const Word* const G = keys.gamma_words;
-  K[i] ^= block[k];
-  const Word ki = K[i];
+  const Word w = block[k];
+  const Word ki = K[i] ^ w;
+  K[i] = ki;
   const Word l = distinct_index(i, ki, keys.n_key);
   const Word m = distinct_index(k, ki, n_block);
-  const Word w = block[k];
   const Word bm = block[m];
   block[m] = bm ^ rotr32(w, m);
   const Word g = abs_mod(ki, keys.n_gamma);
-  K[l] = rotr32(rotr32(K[l], l) ^ ki, g) ^ G[g];
-  block[k] = keys.gamma_terms[g] ^ rotr32(bm, g);
+  const GammaEntry gamma = keys.gamma[g];
+  K[l] = rotr32(rotr32(K[l], l) ^ ki, g) ^ gamma.word;
+  block[k] = gamma.share ^ rotr32(bm, g);
 }
 
 // Undoes block_step(k, i) given the state that step left.
@@ -46,12 +52,12 @@ template <class Keys, class BlockModulus>
 inline void block_step_inverse(const Keys& keys, Word* block, const BlockModulus& n_block, Word k,
                                Word i) {
   Word* const K = keys.key_words;
-  const Word* const G = keys.gamma_words;
   const Word ki = K[i];
   const Word g = abs_mod(ki, keys.n_gamma);
-  const Word v = rotl32(block[k] ^ keys.gamma_terms[g], g);
+  const GammaEntry gamma = keys.gamma[g];
+  const Word v = rotl32(block[k] ^ gamma.share, g);
   const Word l = distinct_index(i, ki, keys.n_key);
-  K[l] = rotl32(rotl32(K[l] ^ G[g], g) ^ ki, l);
+  K[l] = rotl32(rotl32(K[l] ^ gamma.word, g) ^ ki, l);
   const Word m = distinct_index(k, ki, n_block);
   block[k] = rotl32(block[m] ^ v, m);
   block[m] = v;

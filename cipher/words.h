@@ -84,7 +84,8 @@ constexpr Word abs_mod(Word x, const M& n) {
 template <class M>
 constexpr Word distinct_index(Word base, Word value, const M& n) {
   const Word t = abs_mod(base + value, n);
-  if (t != base) return t;
+  if (t != base) [[likely]]
+    return t;
   return base + 1 > n.value() - 1 ? 0 : base + 1;
 }
 

@@ -339,10 +339,10 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
       for (auto& w : *v) w = static_cast<Word>(engine());
     const auto key0 = key;
     const auto block0 = block;
-    std::vector<Word> terms(n_gamma);
-    morlak::fill_gamma_terms(gamma.data(), morlak::Modulus(n_gamma), terms.data());
-    const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), gamma.data(),
-                                 morlak::Modulus(n_gamma), terms.data()};
+    std::vector<morlak::GammaEntry> table(n_gamma);
+    morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(n_gamma), table.data());
+    const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
+                                 morlak::Modulus(n_gamma)};
     const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
     morlak::encipher_block(keys, block.data(), n_block, mcyc);
     EXPECT_NE(key, key0);
@@ -386,7 +386,7 @@ void plain_encipher_block(std::vector<Word>& K, const std::vector<Word>& G, std:
 }
 
 // The cycles take their remainders by masks or reciprocals and the gamma's
-// share from a table; for every kind of key, gamma and block size they must
+// share from a table, and count the key position in runs; for every kind of key, gamma and block size they must
 // give what the plain step gives, block and key state alike.
 TEST(BlockStep, TheCyclesEqualThePlainStepForEveryKindOfSize) {
   std::mt19937 engine(5);  // fixed seed: a failure replays
@@ -405,10 +405,10 @@ TEST(BlockStep, TheCyclesEqualThePlainStepForEveryKindOfSize) {
         auto plain_key = key;
         auto plain_block = block;
         const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
-        std::vector<Word> terms(n_gamma);
-        morlak::fill_gamma_terms(gamma.data(), morlak::Modulus(n_gamma), terms.data());
-        const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), gamma.data(),
-                                     morlak::Modulus(n_gamma), terms.data()};
+        std::vector<morlak::GammaEntry> table(n_gamma);
+        morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(n_gamma), table.data());
+        const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
+                                     morlak::Modulus(n_gamma)};
         morlak::encipher_block(keys, block.data(), n_block, mcyc);
         plain_encipher_block(plain_key, gamma, plain_block, mcyc);
         ASSERT_EQ(block, plain_block) << n_key << " " << n_gamma << " " << n_block;
