@@ -7,9 +7,15 @@ namespace morlak {
 namespace {
 // The steps reach the block's words in random order, each on the chain of the
 // one before; fetching the whole block into the cache first spares them a miss.
-void prefetch_block(const Word* block, Word n) {
-  constexpr Word words_per_line = 64 / sizeof(Word);
+// The lines are asked for in the order the cycles start on them: enciphering
+// runs up the block, deciphering down.
+constexpr Word words_per_line = 64 / sizeof(Word);
+void prefetch_upward(const Word* block, Word n) {
   for (Word k = 0; k < n; k += words_per_line) __builtin_prefetch(block + k);
+}
+void prefetch_downward(const Word* block, Word n) {
+  for (Word end = n; end > 0; end -= std::min(end, words_per_line))
+    __builtin_prefetch(block + end - 1);
 }
 
 // Calls f(keys, n_block) with every modulus of the kind its divisor needs. The
@@ -38,7 +44,7 @@ void fill_gamma_entries(const Word* gamma_words, const Modulus& n_gamma, GammaEn
 
 void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0) return;
-  prefetch_block(block, n);
+  prefetch_upward(block, n);
   with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
     const Word n_key = typed.n_key.value();
     Word i = 0;
@@ -55,7 +61,7 @@ void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
 
 void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0 || mcyc < 1) return;
-  prefetch_block(block, n);
+  prefetch_downward(block, n);
   with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
     const Word n_key = typed.n_key.value();
     // i + 1 and k + 1 run down, in runs that wrap neither, as in encipher_block.
