@@ -1,6 +1,7 @@
 #include "chisquare.h"
 
 #include "check_error.h"
+#include "pair_tally.h"
 #include "posix_file.h"
 
 #include <algorithm>
@@ -18,33 +19,8 @@ namespace uniscan {
 
 namespace {
 
-// Four sub-tables, so that runs of equal bytes increment four different
-// counters instead of waiting on one.
-struct alignas(64) tally {
-    std::array<counter_table, 4> sub{};
-
-    void add(std::span<const unsigned char> block) noexcept
-    {
-        const unsigned char* p = block.data();
-        std::size_t n = block.size();
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            ++sub[0][p[i]];
-            ++sub[1][p[i + 1]];
-            ++sub[2][p[i + 2]];
-            ++sub[3][p[i + 3]];
-        }
-        for (; i < n; ++i)
-            ++sub[0][p[i]];
-    }
-
-    void add_to(counter_table& counts) const noexcept
-    {
-        for (const counter_table& table : sub)
-            for (std::size_t value = 0; value < counts.size(); ++value)
-                counts[value] += table[value];
-    }
-};
+// One per counting thread, each on cache lines of its own.
+struct alignas(64) tally : pair_tally {};
 
 std::unique_ptr<unsigned char[]> make_read_block()
 {
@@ -126,7 +102,7 @@ byte_histogram count_bytes(const std::string& file_name)
     file.close();
 
     byte_histogram histogram;
-    for (const tally& part : parts)
+    for (tally& part : parts)
         part.add_to(histogram.byte_counts);
     for (std::uint64_t count : histogram.byte_counts)
         histogram.size += count;

@@ -2,6 +2,7 @@
 // between reads and threads, and the errors of opening and reading it.
 
 #include "chisquare.h"
+#include "pair_tally.h"
 #include "error_text.h"
 #include "temp_folder.h"
 
@@ -45,6 +46,28 @@ TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries)
         byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
         EXPECT_EQ(histogram.size, size);
         EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+    }
+}
+
+// Bytes are counted in pairs, whose 32-bit counters are folded into the byte
+// counts before they can overflow; a small fold size shows the folding at work
+// on pieces of every length, odd ones and pieces larger than a fold included.
+TEST(CheckerCountBytes, PairCountsStayExactAcrossFolds)
+{
+    const std::string content = test::random_bytes(5000, 7) + std::string(3000, '\x11');
+    for (std::uint64_t fold_bytes : {std::uint64_t{16}, std::uint64_t{1000}, pair_tally::default_fold_bytes}) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{333},
+                                  std::size_t{4096}}) {
+            SCOPED_TRACE(testing::Message() << "fold " << fold_bytes << ", piece " << piece);
+            pair_tally tally(fold_bytes);
+            for (std::size_t at = 0; at < content.size(); at += piece) {
+                const std::string_view part = std::string_view(content).substr(at, piece);
+                tally.add({reinterpret_cast<const unsigned char*>(part.data()), part.size()});
+            }
+            counter_table counts{};
+            tally.add_to(counts);
+            EXPECT_EQ(counts, reference_counts(content));
+        }
     }
 }
 
