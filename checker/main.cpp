@@ -5,8 +5,7 @@
 #include <iostream>
 
 #ifdef UNISCAN_WITH_WINDOW
-#include "mychart.h"
-#include <QApplication>
+#include "window_loader.h"
 #endif
 
 int main(int argc, char* argv[])
@@ -20,10 +19,7 @@ int main(int argc, char* argv[])
         return uniscan::run_batch(argv[1], std::cerr);
     }
 #ifdef UNISCAN_WITH_WINDOW
-    QApplication application(argc, argv);
-    TForm1 Form1;
-    Form1.show();
-    return application.exec();
+    return uniscan::run_window(argc, argv, std::cerr);
 #else
     std::cerr << "uniscan: built without its window; usage: uniscan RESULTS_FILE\n";
     return 2;

@@ -13,6 +13,9 @@ set(MORLAK_UNISCAN_PACKAGE morlak-uniscan)
 set(MORLAK_UNISCAN_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${MORLAK_UNISCAN_PACKAGE})
 
 install(TARGETS morlak uniscan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(UNISCAN_WINDOW)
+  install(TARGETS uniscan_window_module LIBRARY DESTINATION ${UNISCAN_WINDOW_MODULE_DIR})
+endif()
 # Qt's project set-up gives executables an $ORIGIN run path for libraries
 # installed beside them; there are none, and Qt comes from the system.
 set_target_properties(uniscan PROPERTIES INSTALL_RPATH "")

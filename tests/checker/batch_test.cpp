@@ -150,5 +150,27 @@ TEST(CheckerBatch, DecimalSeparatorOfTheUsersLocale)
     }
 }
 
+#ifdef UNISCAN_WITH_WINDOW
+// Without arguments the program loads the window from its module; batch runs
+// never do. With no display to show it on, Qt itself ends the run.
+TEST(CheckerWindowStart, WithoutArgumentsTheWindowModuleIsLoaded)
+{
+    test::temp_folder folder;
+    test::run_result run = run_uniscan({}, {folder.path()});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.errors.find("uniscan:"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("platform plugin"), std::string::npos) << run.errors;
+}
+
+TEST(CheckerWindowStart, AProgramWithoutItsModuleSaysSo)
+{
+    // The unprivileged runs use a copy of the program in a folder of its own.
+    test::temp_folder folder;
+    test::run_result run = run_uniscan({}, {folder.path(), "C", true});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.rfind("uniscan: cannot load the window: ", 0), 0u) << run.errors;
+}
+#endif
+
 }  // namespace
 }  // namespace uniscan

@@ -1,0 +1,13 @@
+#pragma once
+// Starting the window from its module, which is installed at a fixed place
+// relative to the program (see checker/CMakeLists.txt).
+
+#include <ostream>
+
+namespace uniscan {
+
+// Shows the window until it is closed and gives the exit status; when the
+// module cannot be loaded, says why on errors and gives 1.
+int run_window(int& argc, char* argv[], std::ostream& errors);
+
+}  // namespace uniscan
