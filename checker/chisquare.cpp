@@ -5,6 +5,7 @@
 #include "posix_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -35,17 +36,17 @@ void count_sequentially(posix_file& file, tally& counts)
         counts.add({block.get(), got});
 }
 
-// Reads [begin, end); the last part passes end = UINT64_MAX and so also
-// takes whatever the file grew by since its size was taken.
-void count_part(const posix_file& file, std::uint64_t begin, std::uint64_t end, tally& counts)
+// Reads [begin, end) through block, which has read_block_size bytes;
+// end = UINT64_MAX reads to the end of the file.
+void count_part(const posix_file& file, std::uint64_t begin, std::uint64_t end, tally& counts,
+                unsigned char* block)
 {
-    auto block = make_read_block();
     for (std::uint64_t at = begin; at < end;) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(read_block_size, end - at));
-        std::size_t got = file.read_some_at({block.get(), want}, at);
+        std::size_t got = file.read_some_at({block, want}, at);
         if (got == 0)
             break;
-        counts.add({block.get(), got});
+        counts.add({block, got});
         at += got;
     }
 }
@@ -57,27 +58,36 @@ unsigned counting_threads_for(std::uint64_t size)
     return std::clamp(std::thread::hardware_concurrency(), 1u, max_counting_threads);
 }
 
+// The threads take the next read block in turn, so that a core the machine
+// slows down simply counts fewer blocks. Whatever the file grew by since its
+// size was taken is counted at the end.
 void count_in_parallel(const posix_file& file, std::uint64_t size, unsigned threads, std::vector<tally>& parts)
 {
-    // Whole read blocks per part keep every read but the last full.
-    std::uint64_t blocks = (size + read_block_size - 1) / read_block_size;
-    std::uint64_t part_length = (blocks + threads - 1) / threads * read_block_size;
+    std::atomic<std::uint64_t> next_block{0};
+    const auto count_blocks = [&](tally& counts) {
+        auto block = make_read_block();
+        for (;;) {
+            std::uint64_t begin = next_block.fetch_add(read_block_size, std::memory_order_relaxed);
+            if (begin >= size)
+                return;
+            count_part(file, begin, std::min<std::uint64_t>(begin + read_block_size, size), counts,
+                       block.get());
+        }
+    };
     std::vector<std::exception_ptr> failures(threads);
     {
         std::vector<std::jthread> workers;
         for (unsigned t = 1; t < threads; ++t) {
             workers.emplace_back([&, t] {
                 try {
-                    std::uint64_t begin = t * part_length;
-                    std::uint64_t end = t + 1 == threads ? UINT64_MAX : begin + part_length;
-                    count_part(file, begin, end, parts[t]);
+                    count_blocks(parts[t]);
                 } catch (...) {
                     failures[t] = std::current_exception();
                 }
             });
         }
         try {
-            count_part(file, 0, threads == 1 ? UINT64_MAX : part_length, parts[0]);
+            count_blocks(parts[0]);
         } catch (...) {
             failures[0] = std::current_exception();
         }
@@ -85,6 +95,7 @@ void count_in_parallel(const posix_file& file, std::uint64_t size, unsigned thre
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
+    count_part(file, size, UINT64_MAX, parts[0], make_read_block().get());
 }
 
 }  // namespace
