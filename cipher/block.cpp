@@ -108,8 +108,10 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
     final_block = got_words < batch_words;
     swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
     const std::int64_t full_blocks = got_words / n_block_words;
-    for (std::int64_t b = 0; b < full_blocks; ++b)
+    for (std::int64_t b = 0; b < full_blocks; ++b) {
+      if (b + 1 < full_blocks) prefetch_upward(batch + (b + 1) * n_block_words, n_block);
       encipher_block(keys, batch + b * n_block_words, n_block, mcyc);
+    }
     if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
     std::int64_t out_words = full_blocks * n_block_words;
     if (final_block) {
@@ -173,6 +175,8 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
     swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
     for (std::int64_t t = b.last; t >= b.first; --t) {
       const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
+      if (t > b.first)
+        prefetch_downward(batch + (t - 1 - b.first) * n_block_words, static_cast<Word>(n_block_words));
       decipher_block(keys, batch + (t - b.first) * n_block_words, static_cast<Word>(n), mcyc);
     }
     swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));

@@ -5,19 +5,23 @@
 namespace morlak {
 
 namespace {
-// The steps reach the block's words in random order, each on the chain of the
-// one before; fetching the whole block into the cache first spares them a miss.
-// The lines are asked for in the order the cycles start on them: enciphering
-// runs up the block, deciphering down.
 constexpr Word words_per_line = 64 / sizeof(Word);
+}  // namespace
+
+// Two steps per loop pass: the compiler then keeps the step's values in
+// registers instead of copying them round, some 10 % faster (bench/).
+#define STEP_PAIRS _Pragma("GCC unroll 2")
+
 void prefetch_upward(const Word* block, Word n) {
   for (Word k = 0; k < n; k += words_per_line) __builtin_prefetch(block + k);
 }
+
 void prefetch_downward(const Word* block, Word n) {
   for (Word end = n; end > 0; end -= std::min(end, words_per_line))
     __builtin_prefetch(block + end - 1);
 }
 
+namespace {
 // Calls f(keys, n_block) with every modulus of the kind its divisor needs. The
 // typed keys are local copies, so the compiler need not reload the moduli
 // after every store to a block or key word, which might otherwise alias them.
@@ -52,6 +56,7 @@ void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
       // In runs that wrap neither k nor i, so that i moves on without a test.
       for (Word k = 0; k < n;) {
         const Word run = std::min(n - k, n_key - i);
+        STEP_PAIRS
         for (const Word end = k + run; k < end; ++k, ++i) block_step(typed, block, n_block, k, i);
         if (i == n_key) i = 0;
       }
@@ -69,6 +74,7 @@ void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
     for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
       for (Word k_end = n; k_end > 0;) {
         const Word run = std::min(k_end, i_end);
+        STEP_PAIRS
         for (const Word stop = k_end - run; k_end > stop; --k_end, --i_end)
           block_step_inverse(typed, block, n_block, k_end - 1, i_end - 1);
         if (i_end == 0) i_end = n_key;

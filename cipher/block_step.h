@@ -71,6 +71,14 @@ constexpr Word last_step_position(Word n, std::int32_t mcyc, Word n_key) {
   return end == 0 ? n_key - 1 : end - 1;
 }
 
+// The steps reach a block's words in random order, each on the chain of the
+// one before; asking for the block's lines first spares them the misses. The
+// lines are asked for in the order the cycles start on them: enciphering runs
+// up the block, deciphering down. The cycles below ask for their own block;
+// a caller may ask for the next block early, while the steps run on this one.
+void prefetch_upward(const Word* block, Word n);
+void prefetch_downward(const Word* block, Word n);
+
 // mcyc cycles of block_step over a block of n words, the key position running from 0.
 void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
 // The same cycles undone, the key position running back from where they ended.
