@@ -17,9 +17,11 @@
 # each run starts after a sync, so no run pays for the last one's write-back.
 # MB/s counts 10^6 bytes of input per second of wall time; peak RSS comes
 # from /usr/bin/time. The kernels (cipher_kernels) run once a round next to
-# morlak; the data-pass goal is the median over the rounds of the program's
-# rate over its kernel's in the same round. Goals that fail are reported; the exit status is 0
-# whenever the measurement itself ran.
+# morlak; the data-pass goal divides the program's best rate by its kernel's
+# best, each the best of the same number of rounds: the least time is the one
+# least disturbed by a shared machine, whose neighbours slow a two-thread
+# program and a one-thread kernel differently. Goals that fail are reported;
+# the exit status is 0 whenever the measurement itself ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -97,7 +99,6 @@ out=$work/out
 
 # ---------------------------------------------------------------- timing
 declare -A best rss cpu failed
-declare -A round_ns  # [name,round]: the time of that round's run
 names=()
 
 # measure NAME STDOUT COMMAND...: one run; keeps the best time and the highest RSS.
@@ -119,7 +120,6 @@ measure() {
   t1=$(date +%s%N)
   local ns=$((t1 - t0)) kib user system
   read -r kib user system < <(tail -n 1 "$work/rss")
-  round_ns[$name,$round]=$ns
   if [ -z "${best[$name]}" ] || ((ns < best[$name])); then
     best[$name]=$ns
     cpu[$name]=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
@@ -128,14 +128,12 @@ measure() {
 }
 
 declare -A kernel        # best bytes per second of each kernel
-declare -A round_kernel  # [name,round]: that round's bytes per second
 run_kernels() {
   TMPDIR=$work "$kernels" --benchmark_out="$work/kernels.json" --benchmark_out_format=json \
     > /dev/null 2>&1 || { echo "  cipher_kernels failed" >&2; return 0; }
   local name rate
   while read -r name rate; do
     name=${name%/real_time}
-    round_kernel[$name,$round]=$rate
     if [ -z "${kernel[$name]:-}" ] || awk -v a="$rate" -v b="${kernel[$name]}" 'BEGIN{exit !(a > b)}'
     then kernel[$name]=$rate; fi
   done < <(jq -r '.benchmarks[] | select(.run_type == "iteration")
@@ -158,7 +156,6 @@ for ((round = 1; round <= runs; ++round)); do
   measure "morlak d -s" /dev/null "$morlak" d -s "$ct_s" "$out" "$work/key" "$work/gamma" 4
   measure "morlak e -b" /dev/null "$morlak" e -b "$data" "$out" "$work/key" "$work/gamma" 4 2 10000
   measure "morlak d -b" /dev/null "$morlak" d -b "$ct_b" "$out" "$work/key" "$work/gamma" 4 2 10000
-  # The kernels next to the runs they are divided into, and paired by round.
   run_kernels
   measure "uniscan (batch)" /dev/null env -C "$work/uniscan" "$uniscan" results
   if ((round <= port_runs)); then
@@ -242,18 +239,9 @@ ratio() {  # A / B to two decimals, or nothing when either is missing
   [ -n "$1" ] && [ -n "$2" ] || return 0
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
-# The median over the rounds of TOOL's MB/s over KERNEL's in the same round:
-# kernel and tool meet the same minute of a machine whose speed drifts.
-paired_ratio() {  # TOOL KERNEL
-  local r ratios=()
-  for ((r = 1; r <= runs; ++r)); do
-    [ -n "${round_ns[$1,$r]:-}" ] && [ -n "${round_kernel[$2,$r]:-}" ] || continue
-    ratios+=("$(awk -v b="$size" -v ns="${round_ns[$1,$r]}" -v k="${round_kernel[$2,$r]}" \
-                'BEGIN { printf "%.4f", b / (ns / 1e9) / k }')")
-  done
-  ((${#ratios[@]})) || return 0
-  printf '%s\n' "${ratios[@]}" | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# TOOL's best MB/s over KERNEL's best.
+best_ratio() {  # TOOL KERNEL
+  ratio "$(mbs "$1")" "$(kernel_mbs "$2")"
 }
 rss_mib() {
   [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
@@ -278,7 +266,7 @@ for pair in "morlak e -s:BM_stream_encipher" "morlak d -s:BM_stream_decipher" \
             "morlak e -b:BM_block_encipher" "morlak d -b:BM_block_decipher" \
             "uniscan (batch):BM_count_bytes"; do
   tool=${pair%%:*} bench=${pair#*:}
-  verdict "$tool / $bench (median, paired)" "$(paired_ratio "$tool" "$bench")" ">=" 0.90
+  verdict "$tool / $bench (best / best)" "$(best_ratio "$tool" "$bench")" ">=" 0.90
 done
 # Flat memory: buffers, key and gamma only, far below the file's 256 MiB.
 for name in "morlak e -s" "morlak d -s" "morlak e -b" "morlak d -b" "uniscan (batch)"; do
