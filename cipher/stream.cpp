@@ -5,7 +5,6 @@
 
 #include "chunk_pipeline.h"
 #include "frame.h"
-#include "platform.h"
 #include "prepare.h"
 #include "progress.h"
 
@@ -23,12 +22,14 @@ constexpr WordFileRule stream_gamma_rule{
 
 template <StreamDirection direction>
 void transform_words(StreamState& state, unsigned char* bytes, std::size_t n_words) {
-  for (std::size_t i = 0; i < n_words; ++i, bytes += bytes_per_word) {
-    const Keystream ks = state.stream_step();
-    const Word w = load32_le(bytes);
-    store32_le(bytes, direction == StreamDirection::encipher ? encipher_full(w, ks)
-                                                             : decipher_full(w, ks));
-  }
+  state.run([&](auto next) {
+    for (std::size_t i = 0; i < n_words; ++i, bytes += bytes_per_word) {
+      const Keystream ks = next();
+      const Word w = load32_le(bytes);
+      store32_le(bytes, direction == StreamDirection::encipher ? encipher_full(w, ks)
+                                                               : decipher_full(w, ks));
+    }
+  });
 }
 
 // The last 1 to 3 bytes, zero-extended, XORed with the keystream.
