@@ -60,49 +60,36 @@ void BM_stream_encipher_uneven(benchmark::State& state) {
   stream_kernel(state, morlak::StreamDirection::encipher, uneven_key_words, uneven_gamma_words);
 }
 
-std::vector<morlak::GammaEntry> gamma_table(const std::vector<Word>& gamma) {
-  std::vector<morlak::GammaEntry> table(gamma.size());
-  morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(static_cast<Word>(gamma.size())),
-                             table.data());
-  return table;
-}
-
 // One block of the usual 10000 bytes, two cycles.
 constexpr Word block_words = 2500;
 constexpr std::int32_t mcyc = 2;
 
-void block_encipher_kernel(benchmark::State& state, std::size_t n_key, std::size_t n_gamma) {
+using BlockCycles = void (*)(const morlak::BlockKeys&, Word*, Word, std::int32_t);
+
+void block_kernel(benchmark::State& state, BlockCycles cycles, std::size_t n_key,
+                  std::size_t n_gamma) {
   auto key = random_words(n_key, 1);
   const auto gamma = random_words(n_gamma, 2);
   auto block = random_words(block_words, 3);
-  const auto table = gamma_table(gamma);
+  const morlak::Modulus gamma_modulus(static_cast<Word>(n_gamma));
+  std::vector<morlak::GammaEntry> table(n_gamma);
+  morlak::fill_gamma_entries(gamma.data(), gamma_modulus, table.data());
   const morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)),
-                               table.data(), morlak::Modulus(static_cast<Word>(n_gamma))};
+                               table.data(), gamma_modulus};
   for (auto _ : state) {
-    morlak::encipher_block(keys, block.data(), block_words, mcyc);
+    cycles(keys, block.data(), block_words, mcyc);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block_words * 4));
 }
 void BM_block_encipher(benchmark::State& state) {
-  block_encipher_kernel(state, key_words, gamma_words);
+  block_kernel(state, morlak::encipher_block, key_words, gamma_words);
 }
 void BM_block_encipher_uneven(benchmark::State& state) {
-  block_encipher_kernel(state, uneven_key_words, uneven_gamma_words);
+  block_kernel(state, morlak::encipher_block, uneven_key_words, uneven_gamma_words);
 }
-
 void BM_block_decipher(benchmark::State& state) {
-  auto key = random_words(key_words, 1);
-  const auto gamma = random_words(gamma_words, 2);
-  auto block = random_words(block_words, 3);
-  const auto table = gamma_table(gamma);
-  const morlak::BlockKeys keys{key.data(), morlak::Modulus(key_words), table.data(),
-                               morlak::Modulus(gamma_words)};
-  for (auto _ : state) {
-    morlak::decipher_block(keys, block.data(), block_words, mcyc);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block_words * 4));
+  block_kernel(state, morlak::decipher_block, key_words, gamma_words);
 }
 
 // One pass over a 4 KiB gamma; bytes are the gamma's.

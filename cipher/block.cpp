@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "block_step.h"
@@ -45,12 +46,13 @@ bool parse_counts(DriverFrame& frame, const char* gcyc_text, const char* mcyc_te
   return counts.length > 0 || DriverFrame::fail("Block length must be positive!\n");
 }
 
-// The run's keys, the gamma tabulated into `entries` (room for the gamma's words).
-BlockKeys keys_of(DriverFrame& frame, GammaEntry* entries) {
+// The run's keys, the gamma tabulated into `table`; nothing when out of memory.
+std::optional<BlockKeys> keys_of(DriverFrame& frame, WipedArray<GammaEntry>& table) {
+  if (!table.obtain(frame.gamma_words.size())) return std::nullopt;
   const Modulus n_gamma(static_cast<Word>(frame.gamma_words.size()));
-  fill_gamma_entries(frame.gamma_words.data(), n_gamma, entries);
-  return {frame.key_words.data(), Modulus(static_cast<Word>(frame.key_words.size())), entries,
-          n_gamma};
+  fill_gamma_entries(frame.gamma_words.data(), n_gamma, table.data());
+  return BlockKeys{frame.key_words.data(), Modulus(static_cast<Word>(frame.key_words.size())),
+                   table.data(), n_gamma};
 }
 
 // Whole blocks are read and written in batches of about this size, so that
@@ -95,8 +97,8 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
   if (!pipeline.start()) return out_of_memory;
 
   WipedArray<GammaEntry> gamma_table;
-  if (!gamma_table.obtain(frame.gamma_words.size())) return out_of_memory;
-  const BlockKeys keys = keys_of(frame, gamma_table.data());
+  const std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
+  if (!keys) return out_of_memory;
   const auto n_block = static_cast<Word>(n_block_words);
   Word previous_word1 = 0;
   Progress progress(frame.input_size());
@@ -110,7 +112,7 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
     const std::int64_t full_blocks = got_words / n_block_words;
     for (std::int64_t b = 0; b < full_blocks; ++b) {
       if (b + 1 < full_blocks) prefetch_upward(batch + (b + 1) * n_block_words, n_block);
-      encipher_block(keys, batch + b * n_block_words, n_block, mcyc);
+      encipher_block(*keys, batch + b * n_block_words, n_block, mcyc);
     }
     if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
     std::int64_t out_words = full_blocks * n_block_words;
@@ -119,7 +121,7 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
       const Word n = form_final_block(last, static_cast<Word>(got_words - out_words),
                                       static_cast<Word>(chunk.size % bytes_per_word),
                                       previous_word1, pad_count);
-      encipher_block(keys, last, n, mcyc);
+      encipher_block(*keys, last, n, mcyc);
       out_words += n;
     }
     swap_to_little_endian(batch, static_cast<std::size_t>(out_words));
@@ -164,8 +166,8 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
   if (!platform::set_file_length(frame.output(), plain_size)) return output_write_failed;
 
   WipedArray<GammaEntry> gamma_table;
-  if (!gamma_table.obtain(frame.gamma_words.size())) return out_of_memory;
-  const BlockKeys keys = keys_of(frame, gamma_table.data());
+  const std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
+  if (!keys) return out_of_memory;
   Progress progress(data_words * 4);
   for (std::int64_t last = last_block; last >= 0; last -= batch_blocks) {
     const Batch b = batch_ending_at(last);
@@ -177,7 +179,7 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
       const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
       if (t > b.first)
         prefetch_downward(batch + (t - 1 - b.first) * n_block_words, static_cast<Word>(n_block_words));
-      decipher_block(keys, batch + (t - b.first) * n_block_words, static_cast<Word>(n), mcyc);
+      decipher_block(*keys, batch + (t - b.first) * n_block_words, static_cast<Word>(n), mcyc);
     }
     swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
     // The pad bytes at the very end are not written: the output is already cut.
@@ -250,14 +252,11 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
   const auto header_bytes = static_cast<std::int64_t>(n_key + 1) * 4;
   Word pad_word = 0;
   if (size < header_bytes || size % 4 != 0 ||
-      platform::read_fully(frame.input(), frame.key_words.data(), n_key * 4) !=
-          static_cast<std::int64_t>(n_key * 4) ||
-      platform::read_fully(frame.input(), &pad_word, 4) != 4) {
+      !load_word_file(frame.input(), header_bytes - 4, frame.key_words.data()) ||
+      !load_word_file(frame.input(), 4, &pad_word)) {
     DriverFrame::fail(size >= header_bytes && size % 4 == 0 ? input_read_failed : damaged);
     return BlockVerdict::failed;
   }
-  swap_to_little_endian(frame.key_words.data(), n_key);
-  swap_to_little_endian(&pad_word, 1);
   const auto pad_count = static_cast<std::int32_t>(pad_word);
   const std::int64_t data_words = (size - header_bytes) / 4;
   if (pad_count < 0 || pad_count > 7 || pad_count > data_words * 4) {

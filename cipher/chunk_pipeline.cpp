@@ -93,8 +93,7 @@ void ChunkPipeline::run() {
       const void* const data = buffers_[job.buffer].data();
       const auto bytes = static_cast<std::size_t>(job.bytes);
       const bool ok = job.bytes == 0 ||
-                      (job.offset < 0 ? platform::write_fully(output_, data, bytes)
-                                      : platform::write_fully_at(output_, data, bytes, job.offset));
+                      platform::write_fully_at(output_, data, bytes, job.offset);
       lock.lock();
       writing_ = false;
       free_.push_back(job.buffer);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "block.h"
+#include "frame.h"
 #include "platform.h"
 #include "sample_block.h"
 #include "stream.h"
@@ -53,12 +54,12 @@ int bad_arguments() { return with_usage("Bad arguments.\n\n%s\n"); }
 int write_sample_block() {
   const int fd = platform::open_for_writing("copyright.enc");
   if (fd < 0) {
-    std::fputs("Error opening output file!\n", stdout);
+    std::fputs(plain_file_messages.output, stdout);
     return exit_failure;
   }
   const bool written = platform::write_fully(fd, sample_block.data(), sample_block.size());
   if (!platform::close_file(fd) || !written) {
-    std::fputs("Error writing output file!\n", stdout);
+    std::fputs(output_write_failed, stdout);
     return exit_failure;
   }
   return exit_success;

@@ -24,9 +24,7 @@ std::optional<std::int32_t> parse_count(const char* text) {
 }
 
 DriverFrame::~DriverFrame() {
-  key_copy.release();
-  gamma_words.release();
-  key_words.release();
+  // The word buffers wipe themselves as members.
   if (input_ >= 0) platform::close_file(input_);
   if (output_ >= 0) platform::close_file(output_);
 }

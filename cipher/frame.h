@@ -71,7 +71,6 @@ class DriverFrame {
   int input() const { return input_; }
   int output() const { return output_; }
   std::int64_t input_size() const { return input_size_; }
-  const DriverPaths& paths() const { return paths_; }
 
   WordBuffer key_words;
   WordBuffer key_copy;

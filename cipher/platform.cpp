@@ -43,24 +43,13 @@ bool same_file(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
-std::int64_t read_fully(int fd, void* buffer, std::size_t n) {
-  auto* p = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::read(fd, p + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<std::int64_t>(got);
-}
-
 std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t offset) {
   auto* p = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    const ssize_t r = offset < 0 ? ::read(fd, p + got, n - got)
+                                 : ::pread(fd, p + got, n - got, static_cast<off_t>(offset) +
+                                                                     static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r == 0) break;
@@ -69,30 +58,26 @@ std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t off
   return static_cast<std::int64_t>(got);
 }
 
-bool write_fully(int fd, const void* buffer, std::size_t n) {
-  const auto* p = static_cast<const char*>(buffer);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+std::int64_t read_fully(int fd, void* buffer, std::size_t n) {
+  return read_fully_at(fd, buffer, n, -1);
 }
 
 bool write_fully_at(int fd, const void* buffer, std::size_t n, std::int64_t offset) {
   const auto* p = static_cast<const char*>(buffer);
-  auto at = static_cast<off_t>(offset);
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, at);
+  std::size_t put = 0;
+  while (put < n) {
+    const ssize_t w = offset < 0 ? ::write(fd, p + put, n - put)
+                                 : ::pwrite(fd, p + put, n - put, static_cast<off_t>(offset) +
+                                                                      static_cast<off_t>(put));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
-    p += w;
-    at += w;
-    n -= static_cast<std::size_t>(w);
+    put += static_cast<std::size_t>(w);
   }
   return true;
+}
+
+bool write_fully(int fd, const void* buffer, std::size_t n) {
+  return write_fully_at(fd, buffer, n, -1);
 }
 
 bool set_file_length(int fd, std::int64_t length) {

@@ -17,9 +17,11 @@ std::int64_t file_size(int fd);
 // True when both paths exist and name the same file (links followed).
 bool same_file(const char* a, const char* b);
 
-// Reads until n bytes came or the file ended; -1 on a read error.
+// Reads until n bytes came or the file ended; -1 on a read error. The _at forms
+// work at `offset`, or at the file's current position when it is negative.
 std::int64_t read_fully(int fd, void* buffer, std::size_t n);
 std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t offset);
+// Writes all n bytes; false when the file takes no more.
 bool write_fully(int fd, const void* buffer, std::size_t n);
 bool write_fully_at(int fd, const void* buffer, std::size_t n, std::int64_t offset);
 // Sets a regular file's length; other files (devices) are left as they are.
