@@ -13,9 +13,7 @@ namespace uniscan {
 int run_batch(const std::string& results_path, std::ostream& errors)
 {
     try {
-        byte_histogram histogram = count_bytes(batch_input_name);
-        std::string text = format_statistic(chi_square(histogram.byte_counts, histogram.size), user_decimal_separator());
-        append_to_results_file(results_path, text);
+        append_to_results_file(results_path, statistic_text(count_bytes(batch_input_name)));
         return 0;
     } catch (const std::exception& error) {
         // A script runs us unattended: report on stderr, never wait for anyone.

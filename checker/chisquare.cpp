@@ -20,8 +20,7 @@ namespace uniscan {
 
 namespace {
 
-// One per counting thread, each on cache lines of its own.
-struct alignas(64) tally : pair_tally {};
+constexpr unsigned max_counting_threads = 4;
 
 std::unique_ptr<unsigned char[]> make_read_block()
 {
@@ -29,7 +28,7 @@ std::unique_ptr<unsigned char[]> make_read_block()
 }
 
 // Reads from the current position to the end; fits pipes and devices too.
-void count_sequentially(posix_file& file, tally& counts)
+void count_sequentially(posix_file& file, pair_tally& counts)
 {
     auto block = make_read_block();
     while (std::size_t got = file.read_some({block.get(), read_block_size}))
@@ -38,7 +37,7 @@ void count_sequentially(posix_file& file, tally& counts)
 
 // Reads [begin, end) through block, which has read_block_size bytes;
 // end = UINT64_MAX reads to the end of the file.
-void count_part(const posix_file& file, std::uint64_t begin, std::uint64_t end, tally& counts,
+void count_part(const posix_file& file, std::uint64_t begin, std::uint64_t end, pair_tally& counts,
                 unsigned char* block)
 {
     for (std::uint64_t at = begin; at < end;) {
@@ -59,43 +58,35 @@ unsigned counting_threads_for(std::uint64_t size)
 }
 
 // The threads take the next read block in turn, so that a core the machine
-// slows down simply counts fewer blocks. Whatever the file grew by since its
-// size was taken is counted at the end.
-void count_in_parallel(const posix_file& file, std::uint64_t size, unsigned threads, std::vector<tally>& parts)
+// slows down simply counts fewer blocks. The thread with the last block reads
+// on to the end, taking in whatever the file grew by since its size was taken.
+void count_in_parallel(const posix_file& file, std::uint64_t size, std::vector<pair_tally>& parts)
 {
     std::atomic<std::uint64_t> next_block{0};
-    const auto count_blocks = [&](tally& counts) {
-        auto block = make_read_block();
-        for (;;) {
-            std::uint64_t begin = next_block.fetch_add(read_block_size, std::memory_order_relaxed);
-            if (begin >= size)
-                return;
-            count_part(file, begin, std::min<std::uint64_t>(begin + read_block_size, size), counts,
-                       block.get());
+    std::vector<std::exception_ptr> failures(parts.size());
+    const auto count_blocks = [&](std::size_t t) noexcept {
+        try {
+            auto block = make_read_block();
+            for (;;) {
+                std::uint64_t begin = next_block.fetch_add(read_block_size, std::memory_order_relaxed);
+                if (begin >= size)
+                    return;
+                std::uint64_t end = size - begin <= read_block_size ? UINT64_MAX : begin + read_block_size;
+                count_part(file, begin, end, parts[t], block.get());
+            }
+        } catch (...) {
+            failures[t] = std::current_exception();
         }
     };
-    std::vector<std::exception_ptr> failures(threads);
     {
         std::vector<std::jthread> workers;
-        for (unsigned t = 1; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                try {
-                    count_blocks(parts[t]);
-                } catch (...) {
-                    failures[t] = std::current_exception();
-                }
-            });
-        }
-        try {
-            count_blocks(parts[0]);
-        } catch (...) {
-            failures[0] = std::current_exception();
-        }
+        for (std::size_t t = 1; t < parts.size(); ++t)
+            workers.emplace_back(count_blocks, t);
+        count_blocks(0);
     }
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
-    count_part(file, size, UINT64_MAX, parts[0], make_read_block().get());
 }
 
 }  // namespace
@@ -105,15 +96,15 @@ byte_histogram count_bytes(const std::string& file_name)
     posix_file file = posix_file::open_for_reading(file_name);
     std::uint64_t size = file.size();
     unsigned threads = counting_threads_for(size);
-    std::vector<tally> parts(threads);
+    std::vector<pair_tally> parts(threads);
     if (threads == 1)
         count_sequentially(file, parts[0]);
     else
-        count_in_parallel(file, size, threads, parts);
+        count_in_parallel(file, size, parts);
     file.close();
 
     byte_histogram histogram;
-    for (tally& part : parts)
+    for (pair_tally& part : parts)
         part.add_to(histogram.byte_counts);
     for (std::uint64_t count : histogram.byte_counts)
         histogram.size += count;
@@ -143,8 +134,9 @@ namespace {
 constexpr int significant_digits = 4;
 constexpr long double first_scientific_value = 10000.0L;
 
-// The first four significant digits of x >= 10000, rounded half up from
-// the full value, and the power of ten of the first one.
+// The first four significant digits of x >= 9999.5, rounded half up from
+// the full value, and the power of ten of the first one. The carry takes
+// 9999.5 up to 1E4 just as it takes 99995 up to 1E5.
 struct decimal_digits {
     char digits[significant_digits];
     int exponent;
@@ -198,12 +190,9 @@ std::string format_statistic(long double statistic, std::string_view decimal_sep
 {
     if (!std::isfinite(statistic) || statistic < 0)
         throw check_error("Invalid floating point operation");
-    if (statistic < first_scientific_value) {
-        const long double whole = std::round(statistic);  // halves away from 0: up
-        if (whole < first_scientific_value)
-            return std::to_string(static_cast<unsigned>(whole));
-        return scientific_text({{'1', '0', '0', '0'}, significant_digits}, decimal_separator);
-    }
+    const long double whole = std::round(statistic);  // halves away from 0: up
+    if (whole < first_scientific_value)
+        return std::to_string(static_cast<unsigned>(whole));
     return scientific_text(round_to_four_digits(statistic), decimal_separator);
 }
 

@@ -24,7 +24,6 @@ inline constexpr std::size_t read_block_size = std::size_t{1} << 20;
 // Files from this size on are split between the processor's cores; below
 // it, starting a thread costs more than it saves.
 inline constexpr std::uint64_t parallel_threshold = std::uint64_t{8} << 20;
-inline constexpr unsigned max_counting_threads = 4;
 
 // Counts every byte of the named file. Throws check_error when the file
 // cannot be opened, read or closed.

@@ -86,6 +86,14 @@ QString dropped_file(const QMimeData* data)
     return {};
 }
 
+// Entering the window and moving over it take the same drags: those
+// carrying a file.
+void accept_file_drag(QDragMoveEvent* event)
+{
+    if (!dropped_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -165,11 +173,11 @@ void TForm1::Button1Click()
         try {
             check_file();
         } catch (const std::exception& error) {
-            failure = QString::fromLocal8Bit(error.what());
+            failure = QString::fromLocal8Bit(uniscan::with_full_stop(error.what()));
         }
     }
     if (failure)
-        report_error(QString::fromStdString(uniscan::with_full_stop(failure->toStdString())));
+        report_error(*failure);
 }
 
 // Each step replaces what it shows only once it has succeeded: a file that
@@ -178,8 +186,7 @@ void TForm1::check_file()
 {
     const uniscan::byte_histogram histogram = uniscan::count_bytes(QFile::encodeName(InFileName->text()).toStdString());
     show_counts(histogram.byte_counts);
-    const long double statistic = uniscan::chi_square(histogram.byte_counts, histogram.size);
-    show_statistic(QString::fromStdString(uniscan::format_statistic(statistic, uniscan::user_decimal_separator())));
+    show_statistic(QString::fromStdString(uniscan::statistic_text(histogram)));
 }
 
 void TForm1::show_counts(const uniscan::counter_table& byte_counts)
@@ -230,14 +237,12 @@ void TForm1::Button2Click()
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!dropped_file(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    accept_file_drag(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!dropped_file(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    accept_file_drag(event);
 }
 
 void TForm1::dropEvent(QDropEvent* event)

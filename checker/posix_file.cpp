@@ -41,11 +41,6 @@ posix_file posix_file::open_for_appending(const std::string& path)
     return open_checked(path, O_WRONLY | O_APPEND);
 }
 
-posix_file::posix_file(posix_file&& other) noexcept : descriptor_(other.descriptor_)
-{
-    other.descriptor_ = -1;
-}
-
 posix_file::~posix_file()
 {
     if (descriptor_ >= 0)

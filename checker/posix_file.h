@@ -17,8 +17,7 @@ public:
     // An existing file, written at its end; a missing file is not created.
     static posix_file open_for_appending(const std::string& path);
 
-    posix_file(posix_file&& other) noexcept;
-    posix_file& operator=(posix_file&&) = delete;
+    // Returned only as a fresh object, which needs no copy or move.
     posix_file(const posix_file&) = delete;
     posix_file& operator=(const posix_file&) = delete;
     ~posix_file();  // closes without checking; call close() to check
