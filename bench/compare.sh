@@ -3,9 +3,9 @@
 # one file in the page cache, and says which of our speed goals hold.
 #
 # Usage: bench/compare.sh [--no-build]
-#   Run as root the first time: it installs the missing peers from Debian's
-#   packages (openssl age ccrypt gnupg ent time jq) and builds build/release
-#   with scripts/bootstrap (--no-build skips that and uses what is built).
+#   Run as root the first time: scripts/bootstrap installs the missing peers
+#   from Debian's packages (openssl age ccrypt gnupg ent time jq) and builds
+#   build/release (--no-build skips the build and uses what is built).
 #   Environment: SIZE_MIB (default 256) size of the random file; RUNS
 #   (default 7) runs per tool, the best one counts; PORT_RUNS (default 2) runs
 #   of the slow straight_port; BUILD_DIR (default build/release); TMPDIR, the
@@ -38,21 +38,10 @@ build=${BUILD_DIR:-build/release}
 
 # ------------------------------------------------------------ peers, build
 peers=(openssl age ccrypt gnupg ent time jq)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "compare.sh: installing packages needs root (run as root or with sudo)" >&2
-    exit 1
-  fi
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 if ((build_first)); then
-  scripts/bootstrap release
+  scripts/bootstrap release "${peers[@]}"
+else
+  scripts/bootstrap only "${peers[@]}"  # what is built needs nothing more
 fi
 morlak=$build/cipher/morlak
 uniscan=$build/checker/uniscan
@@ -192,6 +181,10 @@ mbs() {  # MB/s of a tool, or nothing when it did not run
   [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
   awk -v b="$size" -v ns="${best[$1]}" 'BEGIN { printf "%.1f", b / (ns / 1e9) / 1e6 }'
 }
+rss_mib() {  # peak RSS of a tool in MiB, or nothing when it did not run
+  [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
+  awk -v k="${rss[$1]}" 'BEGIN { printf "%.1f", k / 1024 }'
+}
 kernel_mbs() {
   [ -n "${kernel[$1]:-}" ] || return 0
   awk -v r="${kernel[$1]}" 'BEGIN { printf "%.1f", r / 1e6 }'
@@ -209,8 +202,7 @@ for name in "${names[@]}"; do
   if [ -n "${failed[$name]:-}" ]; then
     printf '%-24s %10s %14s %8s\n' "$name" "failed" "-" "-"
   else
-    printf '%-24s %10s %14s %8s\n' "$name" "$(mbs "$name")" \
-      "$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')" "${cpu[$name]}"
+    printf '%-24s %10s %14s %8s\n' "$name" "$(mbs "$name")" "$(rss_mib "$name")" "${cpu[$name]}"
   fi
 done
 echo
@@ -242,10 +234,6 @@ ratio() {  # A / B to two decimals, or nothing when either is missing
 # TOOL's best MB/s over KERNEL's best.
 best_ratio() {  # TOOL KERNEL
   ratio "$(mbs "$1")" "$(kernel_mbs "$2")"
-}
-rss_mib() {
-  [ -n "${best[$1]:-}" ] && [ -z "${failed[$1]:-}" ] || return 0
-  awk -v k="${rss[$1]}" 'BEGIN { printf "%.1f", k / 1024 }'
 }
 
 cbc=$(mbs "openssl aes-256-cbc")

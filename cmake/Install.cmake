@@ -6,8 +6,7 @@
 #   cpack --config <build dir>/CPackConfig.cmake   morlak-uniscan_<version>_<arch>.deb
 #
 # scripts/package builds the package, installs it and runs both installed programs.
-
-include(GNUInstallDirs)
+# The install folders come from GNUInstallDirs, included at the top level.
 
 set(MORLAK_UNISCAN_PACKAGE morlak-uniscan)
 set(MORLAK_UNISCAN_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${MORLAK_UNISCAN_PACKAGE})
@@ -71,7 +70,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MORLAK_UNISCAN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (Debian package dpkg-dev) declares the libraries the

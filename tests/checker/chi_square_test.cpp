@@ -1,6 +1,7 @@
 // The statistic of small files, from the bytes on disk to its text.
 
 #include "chisquare.h"
+#include "error_text.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,8 @@ TEST(CheckerChiSquare, EmptyFileIsInvalidOperation)
     byte_histogram histogram = count_bytes(folder.write("empty.bin", "").string());
     EXPECT_EQ(histogram.size, 0u);
     EXPECT_EQ(histogram.byte_counts, counter_table{});
-    try {
-        chi_square(histogram.byte_counts, histogram.size);
-        FAIL() << "no error for an empty file";
-    } catch (const check_error& error) {
-        EXPECT_STREQ(error.what(), "Invalid floating point operation");
-    }
+    EXPECT_EQ(test::error_text_of([&] { chi_square(histogram.byte_counts, histogram.size); }),
+              "Invalid floating point operation");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Counting every byte of a file, whatever its size and however it is split
 // between reads and threads, and the errors of opening and reading it.
 
+#include "byte_counts.h"
 #include "chisquare.h"
 #include "pair_tally.h"
 #include "error_text.h"
@@ -18,15 +19,8 @@
 namespace uniscan {
 namespace {
 
+using test::counts_of;
 using test::error_text_of;
-
-counter_table reference_counts(std::string_view bytes)
-{
-    counter_table counts{};
-    for (char byte : bytes)
-        ++counts[static_cast<unsigned char>(byte)];
-    return counts;
-}
 
 TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries)
 {
@@ -45,7 +39,7 @@ TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries)
         const std::string content = test::random_bytes(size, seed + static_cast<std::uint32_t>(size));
         byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
         EXPECT_EQ(histogram.size, size);
-        EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+        EXPECT_EQ(histogram.byte_counts, counts_of(content));
     }
 }
 
@@ -66,7 +60,7 @@ TEST(CheckerCountBytes, PairCountsStayExactAcrossFolds)
             }
             counter_table counts{};
             tally.add_to(counts);
-            EXPECT_EQ(counts, reference_counts(content));
+            EXPECT_EQ(counts, counts_of(content));
         }
     }
 }
@@ -79,7 +73,7 @@ TEST(CheckerCountBytes, SkewedLargeFileCountedExactly)
         content[i] = static_cast<char>(i % 7);
     test::temp_folder folder;
     byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
-    EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+    EXPECT_EQ(histogram.byte_counts, counts_of(content));
 }
 
 TEST(CheckerCountBytes, PipeIsCountedToItsEnd)
@@ -102,7 +96,7 @@ TEST(CheckerCountBytes, PipeIsCountedToItsEnd)
     byte_histogram histogram = count_bytes(fifo.string());
     writer.join();
     EXPECT_EQ(histogram.size, content.size());
-    EXPECT_EQ(histogram.byte_counts, reference_counts(content));
+    EXPECT_EQ(histogram.byte_counts, counts_of(content));
 }
 
 TEST(CheckerCountBytes, ReadOnlyFileIsCounted)

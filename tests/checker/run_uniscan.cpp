@@ -1,4 +1,5 @@
 #include "run_uniscan.h"
+#include "temp_folder.h"
 
 #include <csignal>
 #include <cstring>
@@ -63,29 +64,21 @@ void collect(int output_pipe, int error_pipe, run_result& result)
 // a folder that only root may enter (a fresh clone in a private temp folder).
 class program_copy {
 public:
-    program_copy()
+    program_copy() : path_((folder_ / "uniscan").string())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "uniscan-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a folder for the program copy");
-        folder_ = pattern;
+        // Readable and searchable by all, but writable by us alone: others
+        // must not swap the program that runs.
         const auto everyone = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                               std::filesystem::perms::others_exec;
-        std::filesystem::permissions(folder_, everyone);
-        path_ = (folder_ / "uniscan").string();
+        std::filesystem::permissions(folder_.path(), everyone);
         std::filesystem::copy_file(UNISCAN_PROGRAM, path_);
         std::filesystem::permissions(path_, everyone);
-    }
-    ~program_copy()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     const std::string& path() const { return path_; }
 
 private:
-    std::filesystem::path folder_;
+    temp_folder folder_;
     std::string path_;
 };
 

@@ -1,5 +1,6 @@
 // The window: Start, browse, Close and the error reports, on small files.
 
+#include "byte_counts.h"
 #include "mychart.h"
 #include "temp_folder.h"
 
@@ -22,6 +23,7 @@
 namespace {
 
 using uniscan::counter_table;
+using uniscan::test::counts_of;
 using uniscan::test::each_value;
 using uniscan::test::temp_folder;
 
@@ -33,14 +35,6 @@ public:
 protected:
     void report_error(const QString& message) override { reports.append(message); }
 };
-
-counter_table counts_of(std::string_view bytes)
-{
-    counter_table counts{};
-    for (char byte : bytes)
-        ++counts[static_cast<unsigned char>(byte)];
-    return counts;
-}
 
 std::vector<qreal> shown_bars(const TForm1& form)
 {

@@ -7,6 +7,7 @@
 
 #include "known_answers.h"
 #include "morlak_fixture.h"
+#include "plain_abs_mod.h"
 
 namespace morlak_test {
 namespace {
@@ -253,8 +254,8 @@ TEST_F(BlockMode, FailuresAreReportedWithTheirMessages) {
     std::string dispatch;
     bool output_exists;
   };
-  const std::string dec_fail = "Error decrypting file!\n" + usage + "\n";
-  const std::string enc_fail = "Error encrypting file!\n" + usage + "\n";
+  const std::string dec_fail = with_usage("Error decrypting file!\n");
+  const std::string enc_fail = with_usage("Error encrypting file!\n");
   const Case cases[] = {
       {"missing block file", {"d", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
        "Error opening Ciphertext file!\n", dec_fail, false},
@@ -353,10 +354,6 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
 }
 
 // The step as plainly written: every remainder by division, the gamma read anew.
-Word plain_abs_mod(Word x, Word n) {
-  const Word magnitude = (x & 0x80000000U) != 0 ? 0U - x : x;
-  return magnitude % n;
-}
 Word plain_distinct_index(Word base, Word value, Word n) {
   const Word t = plain_abs_mod(base + value, n);
   return t != base ? t : (base + 1 > n - 1 ? 0 : base + 1);

@@ -1,7 +1,7 @@
 // The command line: what each argument list prints, its exit status and files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "morlak_fixture.h"
 #include "sample_block.h"
@@ -12,21 +12,15 @@ namespace {
 struct DispatchCase {
   const char* why;
   std::vector<std::string> args;
-  std::string message;  // everything after the banner, with {usage} for the usage text
+  std::string message;  // everything after the banner
   int status;
 };
-
-std::string expand(std::string text) {
-  const std::string mark = "{usage}";
-  if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), usage);
-  return text;
-}
 
 class Dispatch : public MorlakFolder {};
 
 TEST_F(Dispatch, ArgumentErrorsNeverReachADriver) {
-  const std::string not_enough = "Not enough arguments.\n\n{usage}\n";
-  const std::string bad = "Bad arguments.\n\n{usage}\n";
+  const std::string not_enough = with_usage("Not enough arguments.\n\n");
+  const std::string bad = with_usage("Bad arguments.\n\n");
   const DispatchCase cases[] = {
       {"no arguments", {}, not_enough, 1},
       {"six arguments", {"e", "-s", "in", "out", "key", "gamma"}, not_enough, 1},
@@ -42,7 +36,7 @@ TEST_F(Dispatch, ArgumentErrorsNeverReachADriver) {
   dir.write("in", "data");
   for (const auto& c : cases) {
     const Outcome run = morlak(c.args);
-    EXPECT_EQ(after_banner(run), expand(c.message)) << c.why;
+    EXPECT_EQ(after_banner(run), c.message) << c.why;
     EXPECT_EQ(run.status, c.status) << c.why;
     EXPECT_FALSE(dir.exists("out")) << c.why;
   }

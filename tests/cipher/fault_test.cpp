@@ -33,14 +33,14 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
   ASSERT_EQ(morlak({"e", "-s", "plain", "stream", "key", "gamma", "4"}).status, 0);
   std::filesystem::create_directory(dir.path() / "folder");
 
-  const std::string processing = "Error processing file!\n" + usage + "\n";
+  const std::string processing = with_usage("Error processing file!\n");
   const Driver drivers[] = {
       {"stream encryption", {"e", "-s"}, {"4"}, "plain", "Error opening input file!\n", processing},
       {"stream decryption", {"d", "-s"}, {"4"}, "stream", "Error opening input file!\n", processing},
       {"block encryption", {"e", "-b"}, {"4", "2", "10000"}, "plain", "Error opening input file!\n",
-       "Error encrypting file!\n" + usage + "\n"},
+       with_usage("Error encrypting file!\n")},
       {"block decryption", {"d", "-b"}, {"4", "2", "10000"}, "blocks",
-       "Error opening Ciphertext file!\n", "Error decrypting file!\n" + usage + "\n"},
+       "Error opening Ciphertext file!\n", with_usage("Error decrypting file!\n")},
   };
   const std::string write_failed = "Error writing output file!\n";
   for (const auto& d : drivers) {

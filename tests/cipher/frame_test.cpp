@@ -82,7 +82,7 @@ TEST_F(StreamFrameFailures, EachFailureIsReportedOnceAndLeavesItsOutput) {
       args.insert(args.end(), c.args.begin(), c.args.end());
       const Outcome run = run_morlak(fresh.path(), args);
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(after_banner(run), c.message + "Error processing file!\n" + usage + "\n");
+      EXPECT_EQ(after_banner(run), c.message + with_usage("Error processing file!\n"));
       const auto out = fresh.path() / target;
       switch (c.output) {
         case Output::absent: EXPECT_FALSE(std::filesystem::exists(out) && target[0] != '/'); break;
@@ -100,7 +100,7 @@ TEST_F(StreamFrameFailures, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProgra
   const Outcome run = morlak({"e", "-s", "in", "out", "key", "gamma", "4"}, 1 << 20);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(after_banner(run), in_file_report("in", 3 << 20, "out") + "Error writing output file!\n" +
-                                   "Error processing file!\n" + usage + "\n");
+                                   with_usage("Error processing file!\n"));
 }
 
 TEST_F(StreamFrameFailures, AnEmptyInputGivesAnEmptyOutput) {

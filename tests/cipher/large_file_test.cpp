@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -50,16 +49,16 @@ class LargeFile : public MorlakFolder {
     ASSERT_EQ(std::filesystem::file_size(dir.path() / "in"), large_size);
   }
 
-  void round_trip(const std::vector<std::string>& mode, const std::vector<std::string>& counts,
+  void round_trip(const std::string& mode, const std::vector<std::string>& counts,
                   const std::string& closing) {
-    std::vector<std::string> enc{"e", mode[0], "in", "enc", "key", "gamma"};
+    std::vector<std::string> enc{"e", mode, "in", "enc", "key", "gamma"};
     enc.insert(enc.end(), counts.begin(), counts.end());
     const Outcome e = morlak(enc);
     ASSERT_EQ(e.status, 0) << e.output;
     EXPECT_TRUE(ends_with_time(after_banner(e), in_file_report("in", large_size, "enc"), "Done.\n"))
         << e.output;
     const auto enc_size = std::filesystem::file_size(dir.path() / "enc");
-    std::vector<std::string> dec{"d", mode[0], "enc", "dec", "key", "gamma"};
+    std::vector<std::string> dec{"d", mode, "enc", "dec", "key", "gamma"};
     dec.insert(dec.end(), counts.begin(), counts.end());
     const Outcome d = morlak(dec);
     std::filesystem::remove(dir.path() / "enc");
@@ -71,11 +70,11 @@ class LargeFile : public MorlakFolder {
 };
 
 TEST_F(LargeFile, StreamModeRoundTripsPastFourGibibytes) {
-  round_trip({"-s"}, {"4"}, "Done.\n");
+  round_trip("-s", {"4"}, "Done.\n");
 }
 
 TEST_F(LargeFile, BlockModeRoundTripsPastFourGibibytes) {
-  round_trip({"-b"}, {"4", "1", "10000"}, "Done.Successfuly decrypted.\n");
+  round_trip("-b", {"4", "1", "10000"}, "Done.Successfuly decrypted.\n");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 namespace morlak_test {
 
+// `line`, then the usage text, as every argument or driver failure ends.
+inline std::string with_usage(const std::string& line) { return line + usage + "\n"; }
+
 inline std::string in_file_report(const std::string& in, std::size_t size, const std::string& out) {
   return "In file:\t" + in + "   " + std::to_string(size) + " bytes\nOut file:\t" + out +
          "\nWorking...\n";

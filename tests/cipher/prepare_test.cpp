@@ -4,15 +4,14 @@
 
 #include <vector>
 
+#include "plain_abs_mod.h"
+
 namespace morlak {
 namespace {
 
 // mix_step written out once more, plainly, with % and a separate array for
 // the values of this pass, to show the in-place, ascending update matters.
-Word plain_abs_mod(Word x, Word n) {
-  const auto v = static_cast<std::int64_t>(static_cast<std::int32_t>(x));
-  return static_cast<Word>((v < 0 ? -v : v) % n);
-}
+using morlak_test::plain_abs_mod;
 
 TEST(MixStep, ANegativeMixedWordRotatesByItsMagnitude) {
   // T = {c}, S = {c ^ 0x80000004}: d = 0x80000004, whose magnitude mod 32 is 28.

@@ -5,16 +5,11 @@
 
 #include "known_answers.h"
 #include "morlak_fixture.h"
-#include "prepare.h"
 
 namespace morlak_test {
 namespace {
 
 using morlak::Word;
-
-std::string stream_ok(const std::string& in, std::size_t size, const std::string& out) {
-  return in_file_report(in, size, out);
-}
 
 class StreamKnownAnswers : public MorlakFolder {};
 
@@ -28,7 +23,8 @@ TEST_F(StreamKnownAnswers, EncipherAndDecipherEveryRecord) {
     dir.write("p", from_hex(r.at("plain")));
     const Outcome enc = morlak({"e", "-s", "p", "c", "k", "g", r.at("gcyc")});
     EXPECT_EQ(enc.status, 0) << enc.output;
-    EXPECT_TRUE(ends_with_time(after_banner(enc), stream_ok("p", r.at("plain").size() / 2, "c"), "Done.\n"))
+    EXPECT_TRUE(ends_with_time(after_banner(enc), in_file_report("p", r.at("plain").size() / 2, "c"),
+                               "Done.\n"))
         << enc.output;
     EXPECT_EQ(to_hex(dir.read("c")), r.at("cipher"));
     dir.write("c", from_hex(r.at("cipher")));
@@ -88,7 +84,7 @@ TEST_F(StreamRoundTrip, AnotherKeyGammaOrCountStillDeciphersToTheRightLength) {
   for (const auto& args : wrong) {
     const Outcome run = morlak(args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(ends_with_time(after_banner(run), stream_ok("enc", 1001, "dec"), "Done.\n"));
+    EXPECT_TRUE(ends_with_time(after_banner(run), in_file_report("enc", 1001, "dec"), "Done.\n"));
     const Bytes dec = dir.read("dec");
     EXPECT_EQ(dec.size(), plain.size());
     EXPECT_NE(dec, plain);

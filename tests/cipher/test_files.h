@@ -26,8 +26,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-Bytes read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view bytes);
 Bytes from_hex(std::string_view hex);
 std::string to_hex(std::string_view bytes);
 // Bytes from a fixed seed, so a failure can be replayed.

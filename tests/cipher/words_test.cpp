@@ -1,7 +1,6 @@
 #include "words.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace fuzz {
 
@@ -20,6 +22,11 @@ inline const std::string& folder() {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     return pattern;
   }();
+  // Registered once `path` is made, so it runs before `path` is destroyed.
+  [[maybe_unused]] static const bool removed_at_exit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }) == 0;
   return path;
 }
 

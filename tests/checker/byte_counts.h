@@ -1,0 +1,19 @@
+#pragma once
+// The count of each byte value, taken one byte at a time: what uniscan's own
+// counting is held to.
+
+#include "chisquare.h"
+
+#include <string_view>
+
+namespace uniscan::test {
+
+inline counter_table counts_of(std::string_view bytes)
+{
+    counter_table counts{};
+    for (char byte : bytes)
+        ++counts[static_cast<unsigned char>(byte)];
+    return counts;
+}
+
+}  // namespace uniscan::test
