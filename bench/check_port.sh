@@ -35,7 +35,7 @@ for size in 0 1 2 3 4 5 7 8 9 11 12 13 16 20 4095 4096 4097 10000 10001 10003 30
       compare "-s size $size $key $gamma gcyc $gcyc" \
         -s "$work/in" "$work/out" "$work/$key" "$work/$gamma" "$gcyc"
       for length in 4 8 12 10000; do
-        for mcyc in 2 -1; do
+        for mcyc in 2 1; do
           compare "-b size $size $key $gamma gcyc $gcyc mcyc $mcyc length $length" \
             -b "$work/in" "$work/out" "$work/$key" "$work/$gamma" "$gcyc" "$mcyc" "$length"
         done

@@ -46,6 +46,12 @@ bool parse_counts(DriverFrame& frame, const char* gcyc_text, const char* mcyc_te
   return counts.length > 0 || DriverFrame::fail("Block length must be positive!\n");
 }
 
+// Without a cycle the blocks would be written as read: the data in the clear.
+// Deciphering still takes such a count, so files written that way stay readable.
+bool cycles_encipher(std::int32_t mcyc) {
+  return mcyc > 0 || DriverFrame::fail("Number of mcyc must be positive to encrypt!\n");
+}
+
 // The run's keys, the gamma tabulated into `table`; nothing when out of memory.
 std::optional<BlockKeys> keys_of(DriverFrame& frame, WipedArray<GammaEntry>& table) {
   if (!table.obtain(frame.gamma_words.size())) return std::nullopt;
@@ -198,8 +204,8 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
   Counts counts;
   if (!frame.open_files(plain_file_messages) ||
       !parse_counts(frame, gcyc_text, mcyc_text, length_text, counts) ||
-      !frame.load_key_twice(block_key_rule) ||
-      !frame.load_words(gamma, gamma_file_rule, frame.gamma_words))
+      !cycles_encipher(counts.mcyc) || !frame.load_key_twice(block_key_rule) ||
+      !frame.load_words(gamma, gamma_file_rule, frame.gamma_words) || !frame.start_output())
     return false;
   const std::size_t n_key = frame.key_words.size();
 
@@ -264,7 +270,8 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
     return BlockVerdict::failed;
   }
 
-  if (!frame.load_words(gamma, gamma_file_rule, frame.gamma_words)) return BlockVerdict::failed;
+  if (!frame.load_words(gamma, gamma_file_rule, frame.gamma_words) || !frame.start_output())
+    return BlockVerdict::failed;
 
   // The encryption's block word count.
   const std::int64_t n_block_words = std::max(word_count(counts.length), min_block_words);

@@ -37,6 +37,8 @@ bool ChunkPipeline::start() {
     if (!buffers_[b].obtain(words)) return false;
     free_.push_back(b);
   }
+  // Interrupts are the main thread's to handle: it owns the output.
+  const platform::InterruptsHeld held;
   worker_ = std::thread(&ChunkPipeline::run, this);
   return true;
 }

@@ -52,13 +52,13 @@ int not_enough_arguments() { return with_usage("Not enough arguments.\n\n%s\n");
 int bad_arguments() { return with_usage("Bad arguments.\n\n%s\n"); }
 
 int write_sample_block() {
-  const int fd = platform::open_for_writing("copyright.enc");
-  if (fd < 0) {
+  platform::OutputFile out;
+  if (!out.open("copyright.enc")) {
     std::fputs(plain_file_messages.output, stdout);
     return exit_failure;
   }
-  const bool written = platform::write_fully(fd, sample_block.data(), sample_block.size());
-  if (!platform::close_file(fd) || !written) {
+  if (!out.start() || !platform::write_fully(out.fd(), sample_block.data(), sample_block.size()) ||
+      !out.commit()) {
     std::fputs(output_write_failed, stdout);
     return exit_failure;
   }
@@ -96,6 +96,7 @@ int stream_mode(const char* const* argv) {
 
 int run_morlak(int argc, const char* const* argv) {
   platform::report_file_size_limit_as_write_error();
+  platform::clean_up_on_interrupt();
   std::fputs(banner, stdout);
   const int n = argc - 1;
   if (n < 1) return not_enough_arguments();

@@ -24,9 +24,8 @@ std::optional<std::int32_t> parse_count(const char* text) {
 }
 
 DriverFrame::~DriverFrame() {
-  // The word buffers wipe themselves as members.
+  // The word buffers wipe themselves and the output discards itself as members.
   if (input_ >= 0) platform::close_file(input_);
-  if (output_ >= 0) platform::close_file(output_);
 }
 
 bool DriverFrame::fail(const char* message) {
@@ -37,13 +36,12 @@ bool DriverFrame::fail(const char* message) {
 bool DriverFrame::open_files(const OpenMessages& messages) {
   input_ = platform::open_regular_for_reading(paths_.input);
   if (input_ < 0) return fail(messages.input);
-  // Creating the output empties it: never let that destroy one of the inputs.
+  // The output replaces its file: never let that destroy one of the inputs.
   for (const char* other : {paths_.input, paths_.key, paths_.gamma}) {
     if (platform::same_file(paths_.output, other))
       return fail("Output file must differ from the input, key and gamm files!\n");
   }
-  output_ = platform::open_for_writing(paths_.output);
-  if (output_ < 0) return fail(messages.output);
+  if (!output_.open(paths_.output)) return fail(messages.output);
   input_size_ = platform::file_size(input_);
   if (input_size_ < 0) return fail(input_read_failed);
   std::printf("In file:\t%s   %" PRId64 " bytes\nOut file:\t%s\n", paths_.input, input_size_,
@@ -87,12 +85,12 @@ bool DriverFrame::load_key_twice(const WordFileRule& rule) {
   return true;
 }
 
+bool DriverFrame::start_output() { return output_.start() || fail(output_write_failed); }
+
 bool DriverFrame::close_files() {
   if (input_ >= 0) platform::close_file(input_);
   input_ = -1;
-  const bool closed = output_ < 0 || platform::close_file(output_);
-  output_ = -1;
-  return closed || fail(output_write_failed);
+  return output_.commit() || fail(output_write_failed);
 }
 
 void DriverFrame::report_done(const char* closing_line) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform.h"
 #include "word_buffer.h"
 
 namespace morlak {
@@ -50,7 +51,7 @@ class DriverFrame {
   explicit DriverFrame(const DriverPaths& paths) : paths_(paths) {}
   DriverFrame(const DriverFrame&) = delete;
   DriverFrame& operator=(const DriverFrame&) = delete;
-  ~DriverFrame();  // the clean-up: buffers wiped and released, open files closed
+  ~DriverFrame();  // the clean-up: buffers wiped and released, files closed, an unfinished output discarded
 
   // Opens input and output, reports them and starts the clock.
   bool open_files(const OpenMessages& messages);
@@ -60,7 +61,10 @@ class DriverFrame {
   bool load_words(const char* path, const WordFileRule& rule, WordBuffer& words);
   // Loads the key file into key_words and an equal key_copy.
   bool load_key_twice(const WordFileRule& rule);
-  // Closes input and output; a failed close of the output is a failed write.
+  // Readies the output for the data, once every input has been checked.
+  bool start_output();
+  // Closes the input and puts the finished output in its place; a failure
+  // there is a failed write.
   bool close_files();
   // Prints the closing line and the time.
   void report_done(const char* closing_line);
@@ -69,7 +73,7 @@ class DriverFrame {
   static bool fail(const char* message);
 
   int input() const { return input_; }
-  int output() const { return output_; }
+  int output() const { return output_.fd(); }
   std::int64_t input_size() const { return input_size_; }
 
   WordBuffer key_words;
@@ -79,7 +83,7 @@ class DriverFrame {
  private:
   DriverPaths paths_;
   int input_ = -1;
-  int output_ = -1;
+  platform::OutputFile output_;
   std::int64_t input_size_ = 0;
   std::int64_t start_ms_ = 0;
 };

@@ -2,15 +2,53 @@
 #pragma once
 
 #include <cstddef>
+#include <csignal>
 #include <cstdint>
+#include <string>
 
 namespace morlak::platform {
 
 // Open for reading; -1 on failure or when the path is not a regular file.
 int open_regular_for_reading(const char* path);
-// Create or empty for writing (the "wb" of the C library); -1 on failure.
-int open_for_writing(const char* path);
 bool close_file(int fd);
+
+// Where a run's output goes. A regular file, or a name that no file has yet,
+// is written as a hidden temporary file beside it and renamed over it only
+// once the run is complete, so that a failed or interrupted run leaves the
+// folder as it was. Devices, FIFOs and terminals are written directly and are
+// never renamed over, cut or removed.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // discards what was not committed
+
+  // False when the output can be opened neither through a temporary file nor
+  // directly.
+  bool open(const char* path);
+  int fd() const { return fd_; }
+  // Called once every input has been checked, before the first write: an
+  // output written in place (no temporary file could be made beside it) is
+  // emptied only now.
+  bool start();
+  // Puts the finished file in the output's place with the permission bits of
+  // the file it replaces (0666 less the umask for a new one); false when that
+  // fails, and the output is then left as it was.
+  bool commit();
+  // Removes the temporary file; a file written in place or a device is closed.
+  void discard();
+
+ private:
+  enum class Kind { closed, replacing, in_place, direct };
+  Kind kind_ = Kind::closed;
+  int fd_ = -1;
+  std::string target_;  // the file the output replaces: the path, links followed
+  std::string temporary_;
+  unsigned permissions_ = 0;
+  long long owner_ = -1;  // the replaced file's owner and group, -1 for a new file
+  long long group_ = -1;
+};
 
 // Byte count of an open file, -1 when it cannot be taken.
 std::int64_t file_size(int fd);
@@ -34,6 +72,26 @@ void wipe(void* p, std::size_t n);
 std::int64_t milliseconds_since_start();
 
 bool standard_error_is_terminal();
+// Tells the interrupt handler whether a progress line stands on standard error.
+void note_progress_line(bool shown);
+
+// SIGINT, SIGTERM and SIGHUP remove a temporary output, erase the progress
+// line and then end the process by the same signal. A signal ignored at the
+// start (nohup, a background job) stays ignored.
+void clean_up_on_interrupt();
+
+// Holds those signals off this thread while it lives. A thread started
+// meanwhile inherits that, so the handler runs on the thread that made the output.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // A file-size limit must fail the write, not kill the process.
 void report_file_size_limit_as_write_error();

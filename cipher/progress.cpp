@@ -18,6 +18,7 @@ Progress::~Progress() {
   if (shown_ && drawn_ms_ >= 0) {
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
+    platform::note_progress_line(false);
   }
 }
 
@@ -40,6 +41,7 @@ void Progress::draw(std::int64_t now_ms) {
   }
   std::fputs("\033[K", stderr);
   std::fflush(stderr);
+  platform::note_progress_line(true);
 }
 
 }  // namespace morlak

@@ -72,7 +72,8 @@ bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirectio
   std::int32_t gcyc = 0;
   if (!frame.open_files(plain_file_messages) || !frame.parse(gcyc_text, gcyc) ||
       !frame.load_key_twice(key_file_rule) ||
-      !frame.load_words(paths.gamma, stream_gamma_rule, frame.gamma_words))
+      !frame.load_words(paths.gamma, stream_gamma_rule, frame.gamma_words) ||
+      !frame.start_output())
     return false;
   const std::size_t n_key = frame.key_words.size();
 

@@ -1,5 +1,6 @@
 // Block mode: known answers, the block file's layout, verdicts and refusals.
 #include "block_step.h"
+#include "prepare.h"
 
 #include <gtest/gtest.h>
 
@@ -103,21 +104,61 @@ TEST_F(BlockMode, TheBlockFileHasTheHeaderThePadCountAndWholeBlocks) {
   }
 }
 
+// Little-endian words of `bytes`, a final partial word zero-extended.
+std::vector<Word> words_of(const Bytes& bytes) {
+  std::vector<Word> words((bytes.size() + 3) / 4);
+  for (std::size_t b = 0; b < bytes.size(); ++b)
+    words[b / 4] |= Word{static_cast<unsigned char>(bytes[b])} << (8 * (b % 4));
+  return words;
+}
+
+// The last block of a block file deciphered with the key state its header
+// holds, as deciphering starts: the words before the output is cut, so the
+// padding shows.
+std::vector<Word> last_block_deciphered(const Bytes& file, const Bytes& key, const Bytes& gamma,
+                                        std::int32_t gcyc, std::int32_t mcyc, std::size_t n_block) {
+  const std::vector<Word> key_file = words_of(key);
+  std::vector<Word> gamma_words = words_of(gamma);
+  morlak::prepare_gamma(gamma_words.data(), gamma_words.size(), key_file.data(), key_file.size(), gcyc);
+  std::vector<morlak::GammaEntry> table(gamma_words.size());
+  const morlak::Modulus n_gamma(static_cast<Word>(gamma_words.size()));
+  morlak::fill_gamma_entries(gamma_words.data(), n_gamma, table.data());
+  const std::vector<Word> all = words_of(file);
+  std::vector<Word> state(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(key_file.size()));
+  for (std::size_t t = 0; t < state.size(); ++t) state[t] ^= key_file[t];
+  const std::size_t data_words = all.size() - key_file.size() - 1;
+  const std::size_t last = data_words % n_block == 0 ? n_block : data_words % n_block;
+  std::vector<Word> block(all.end() - static_cast<std::ptrdiff_t>(last), all.end());
+  const morlak::BlockKeys keys{state.data(), morlak::Modulus(static_cast<Word>(state.size())),
+                              table.data(), n_gamma};
+  morlak::decipher_block(keys, block.data(), static_cast<Word>(block.size()), mcyc);
+  return block;
+}
+
 TEST_F(BlockMode, ThePadWordRepeatsThePreviousBlocksSecondWord) {
-  // Without cycles the blocks are written as read, the pad word included.
-  const Bytes plain = pseudo_random_bytes(12, 5);
-  dir.write("in", plain);
-  ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
-  EXPECT_EQ(dir.read("enc").substr(4 * key_words + 4), plain + plain.substr(4, 4));
-  // Likewise across the program's 1 MiB batches of blocks.
-  const Bytes large = pseudo_random_bytes((1 << 20) + 4, 6);
-  dir.write("in", large);
-  ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
-  EXPECT_EQ(dir.read("enc").substr(4 * key_words + 4), large + large.substr((1 << 20) - 4, 4));
+  const Bytes key = dir.read("key"), gamma = dir.read("gamma");
+  const std::pair<const char*, Bytes> cases[] = {
+      {"after one block", pseudo_random_bytes(12, 5)},
+      {"across the program's 1 MiB batches of blocks", pseudo_random_bytes((1 << 20) + 4, 6)},
+  };
+  for (const auto& [why, plain] : cases) {
+    SCOPED_TRACE(why);
+    dir.write("in", plain);
+    ASSERT_EQ(encrypt("in", "enc", "8").status, 0);
+    const Bytes file = dir.read("enc");
+    const std::vector<Word> data = words_of(file.substr(4 * key_words + 4));
+    ASSERT_EQ(data.size(), plain.size() / 4 + 1);
+    // The last plain word, then the word 1 of the block before, as enciphered.
+    const std::vector<Word> last = last_block_deciphered(file, key, gamma, 4, 2, 2);
+    ASSERT_EQ(last.size(), 2U);
+    EXPECT_EQ(last[0], words_of(plain).back());
+    EXPECT_EQ(last[1], data[data.size() - 3]);
+  }
   // With no earlier block the pad word is zero.
   dir.write("in", "abc");
-  ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
-  EXPECT_EQ(dir.read("enc").substr(4 * key_words + 4), Bytes("abc\0\0\0\0\0", 8));
+  ASSERT_EQ(encrypt("in", "enc", "8").status, 0);
+  EXPECT_EQ(last_block_deciphered(dir.read("enc"), key, gamma, 4, 2, 2),
+            (std::vector<Word>{0x00636261U, 0U}));
 }
 
 TEST_F(BlockMode, EveryLengthAndBlockLengthRoundTrips) {
@@ -215,14 +256,22 @@ TEST_F(BlockMode, EqualBlocksEncipherDifferently) {
   EXPECT_NE(data.substr(0, 64), data.substr(64, 64));
 }
 
-TEST_F(BlockMode, NoCycleLeavesTheBlocksAsReadAndAZeroHeader) {
+TEST_F(BlockMode, EncipheringNeedsACycleButFilesWrittenWithoutOneStillDecipher) {
   const Bytes plain = pseudo_random_bytes(24, 12);
   dir.write("in", plain);
-  ASSERT_EQ(encrypt("in", "enc", "8", "-1").status, 0);
-  EXPECT_EQ(dir.read("enc"), Bytes(4 * key_words + 4, '\0') + plain);
-  // Any key of the same word count then "decrypts" it.
+  for (const char* mcyc : {"-1", "-7"}) {
+    const Outcome refused = encrypt("in", "enc", "8", mcyc);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(after_banner(refused), in_file_report("in", 24, "enc") +
+                                         "Number of mcyc must be positive to encrypt!\n" +
+                                         with_usage("Error encrypting file!\n"));
+    EXPECT_FALSE(dir.exists("enc"));
+  }
+  // Without a cycle the blocks were written as read behind a zero header; any
+  // key of the same word count deciphers such a file.
+  dir.write("old", Bytes(4 * key_words + 4, '\0') + plain);
   dir.write("key2", pseudo_random_bytes(40, 13));
-  expect_decrypted(decrypt("enc", "dec", "8", "-5", "4", "key2"), "enc", 4 * key_words + 4 + 24, "dec");
+  expect_decrypted(decrypt("old", "dec", "8", "-5", "4", "key2"), "old", 4 * key_words + 4 + 24, "dec");
   EXPECT_EQ(dir.read("dec"), plain);
 }
 
@@ -252,71 +301,71 @@ TEST_F(BlockMode, FailuresAreReportedWithTheirMessages) {
     std::vector<std::string> args;
     std::string message;
     std::string dispatch;
-    bool output_exists;
   };
   const std::string dec_fail = with_usage("Error decrypting file!\n");
   const std::string enc_fail = with_usage("Error encrypting file!\n");
   const Case cases[] = {
       {"missing block file", {"d", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
-       "Error opening Ciphertext file!\n", dec_fail, false},
+       "Error opening Ciphertext file!\n", dec_fail},
       {"output cannot be created", {"d", "-b", "enc", "no/out", "key", "gamma", "4", "2", "8"},
-       "Error opening Plaintext file!\n", dec_fail, false},
+       "Error opening Plaintext file!\n", dec_fail},
       {"mcyc 0", {"d", "-b", "enc", "out", "none", "gamma", "4", "0", "8"},
-       enc_report + "Value must be integer!\n", dec_fail, true},
+       enc_report + "Value must be integer!\n", dec_fail},
       {"gcyc 0", {"d", "-b", "enc", "out", "key", "gamma", "0", "2", "8"},
-       enc_report + "Value must be integer!\n", dec_fail, true},
+       enc_report + "Value must be integer!\n", dec_fail},
       {"length not a number", {"d", "-b", "enc", "out", "key", "gamma", "4", "2", "x"},
-       enc_report + "Value must be integer!\n", dec_fail, true},
+       enc_report + "Value must be integer!\n", dec_fail},
       {"negative length, decrypting", {"d", "-b", "enc", "out", "key", "gamma", "4", "2", "-8"},
-       enc_report + "Block length must be positive!\n", dec_fail, true},
+       enc_report + "Block length must be positive!\n", dec_fail},
       {"negative length, encrypting", {"e", "-b", "in", "out", "key", "gamma", "4", "2", "-8"},
-       in_report + "Block length must be positive!\n", enc_fail, true},
+       in_report + "Block length must be positive!\n", enc_fail},
       {"missing key, decrypting", {"d", "-b", "enc", "out", "none", "gamma", "4", "2", "8"},
-       enc_report + "Error opening key file!\n", dec_fail, true},
+       enc_report + "Error opening key file!\n", dec_fail},
       {"missing key, encrypting", {"e", "-b", "in", "out", "none", "gamma", "4", "2", "8"},
-       in_report + "Error opening key file!\n", enc_fail, true},
+       in_report + "Error opening key file!\n", enc_fail},
       {"one-word key, decrypting", {"d", "-b", "enc", "out", "k4", "gamma", "4", "2", "8"},
-       enc_report + "Key file must be at least 5 bytes long in block mode!\n", dec_fail, true},
+       enc_report + "Key file must be at least 5 bytes long in block mode!\n", dec_fail},
       {"one-word key, encrypting", {"e", "-b", "in", "out", "k4", "gamma", "4", "2", "8"},
-       in_report + "Key file must be at least 5 bytes long in block mode!\n", enc_fail, true},
+       in_report + "Key file must be at least 5 bytes long in block mode!\n", enc_fail},
       {"empty key", {"e", "-b", "in", "out", "k0", "gamma", "4", "2", "8"},
-       in_report + "Key file is empty!\n", enc_fail, true},
+       in_report + "Key file is empty!\n", enc_fail},
       {"empty gamma", {"d", "-b", "enc", "out", "key", "g0", "4", "2", "8"},
-       enc_report + "Gamm file is empty!\n", dec_fail, true},
+       enc_report + "Gamm file is empty!\n", dec_fail},
       {"missing gamma, decrypting", {"d", "-b", "enc", "out", "key", "none", "4", "2", "8"},
-       enc_report + "Error opening gamm file!\n", dec_fail, true},
+       enc_report + "Error opening gamm file!\n", dec_fail},
       {"missing gamma, encrypting", {"e", "-b", "in", "out", "key", "none", "4", "2", "8"},
-       in_report + "Error opening gamm file!\n", enc_fail, true},
+       in_report + "Error opening gamm file!\n", enc_fail},
       {"missing input, encrypting", {"e", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
-       "Error opening input file!\n", enc_fail, false},
+       "Error opening input file!\n", enc_fail},
       {"shorter than its header", {"d", "-b", "short", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("short", header - 4, "out") + damaged, dec_fail, true},
+       in_file_report("short", header - 4, "out") + damaged, dec_fail},
       {"length not whole words", {"d", "-b", "odd", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("odd", good.size() + 1, "out") + damaged, dec_fail, true},
+       in_file_report("odd", good.size() + 1, "out") + damaged, dec_fail},
       {"pad count above 7", {"d", "-b", "pad8", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("pad8", good.size(), "out") + damaged, dec_fail, true},
+       in_file_report("pad8", good.size(), "out") + damaged, dec_fail},
       {"negative pad count", {"d", "-b", "padneg", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("padneg", good.size(), "out") + damaged, dec_fail, true},
+       in_file_report("padneg", good.size(), "out") + damaged, dec_fail},
       {"pad count beyond the data", {"d", "-b", "padbig", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("padbig", header + 4, "out") + damaged, dec_fail, true},
+       in_file_report("padbig", header + 4, "out") + damaged, dec_fail},
       {"output is the key", {"d", "-b", "enc", "key", "key", "gamma", "4", "2", "8"},
-       "Output file must differ from the input, key and gamm files!\n", dec_fail, true},
-      {"full disk", {"e", "-b", "in", "/dev/full", "key", "gamma", "4", "2", "8"},
-       in_file_report("in", 40, "/dev/full") + "Error writing output file!\n", enc_fail, true},
+       "Output file must differ from the input, key and gamm files!\n", dec_fail},
+      {"no cycle, encrypting", {"e", "-b", "in", "out", "key", "gamma", "4", "-1", "8"},
+       in_report + "Number of mcyc must be positive to encrypt!\n", enc_fail},
+      {"full disk", {"e", "-b", "in", "full", "key", "gamma", "4", "2", "8"},
+       in_file_report("in", 40, "full") + "Error writing output file!\n", enc_fail},
   };
+  // A disk that is full: a device of our own, where that may be made.
+  const bool have_full = make_character_device(dir.path() / "full", 1, 7);
   const Bytes key = dir.read("key");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
+    if (c.args[3] == "full" && !have_full) continue;
     std::filesystem::remove(dir.path() / "out");
     const Outcome run = morlak(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(after_banner(run), c.message + c.dispatch);
-    if (c.args[3] == "out") {
-      EXPECT_EQ(dir.exists("out"), c.output_exists);
-      if (c.output_exists && c.args[0] == "d") {
-        EXPECT_EQ(dir.read("out"), "");
-      }
-    }
+    // No failure leaves an output behind, not even an empty one.
+    EXPECT_FALSE(dir.exists("out"));
   }
   EXPECT_EQ(dir.read("key"), key);
   EXPECT_EQ(dir.read("enc"), good);

@@ -32,6 +32,8 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
   ASSERT_EQ(morlak({"e", "-b", "plain", "blocks", "key", "gamma", "4", "2", "10000"}).status, 0);
   ASSERT_EQ(morlak({"e", "-s", "plain", "stream", "key", "gamma", "4"}).status, 0);
   std::filesystem::create_directory(dir.path() / "folder");
+  // A full disk: a device of our own, where that may be made.
+  const bool have_full = make_character_device(dir.path() / "full", 1, 7);
 
   const std::string processing = with_usage("Error processing file!\n");
   const Driver drivers[] = {
@@ -45,7 +47,7 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
   const std::string write_failed = "Error writing output file!\n";
   for (const auto& d : drivers) {
     const Fault faults[] = {
-        {"full disk", d.input, "/dev/full", "key", "gamma", 0, Fault::report_first, write_failed},
+        {"full disk", d.input, "full", "key", "gamma", 0, Fault::report_first, write_failed},
         {"file-size limit", d.input, "out", "key", "gamma", 1 << 20, Fault::report_first, write_failed},
         {"folder as input", "folder", "out", "key", "gamma", 0, Fault::no_report, ""},
         {"folder as key", d.input, "out", "folder", "gamma", 0, Fault::report_first,
@@ -55,6 +57,7 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
     };
     for (const auto& f : faults) {
       SCOPED_TRACE(std::string(d.name) + ", " + f.name);
+      if (f.out == "full" && !have_full) continue;
       const Bytes before = dir.read(d.input) + dir.read("key") + dir.read("gamma");
       std::vector<std::string> args = d.head;
       for (const auto& a : {f.in, f.out, f.key, f.gamma}) args.push_back(a);

@@ -8,7 +8,7 @@
 namespace morlak_test {
 namespace {
 
-enum class Output { absent, empty, untouched };
+enum class Output { absent, untouched };
 
 struct FailureCase {
   const char* why;
@@ -33,26 +33,26 @@ TEST_F(StreamFrameFailures, EachFailureIsReportedOnceAndLeavesItsOutput) {
       {"output folder missing", nothing, {"in", "no/out", "key", "gamma", "4"},
        "Error opening output file!\n", Output::absent},
       {"missing key", nothing, {"in", "out", "nokey", "gamma", "4"},
-       report + "Error opening key file!\n", Output::empty},
+       report + "Error opening key file!\n", Output::absent},
       {"key is a folder", [](TempDir& d) { std::filesystem::create_directory(d.path() / "kdir"); },
-       {"in", "out", "kdir", "gamma", "4"}, report + "Error opening key file!\n", Output::empty},
+       {"in", "out", "kdir", "gamma", "4"}, report + "Error opening key file!\n", Output::absent},
       {"count 0 is refused before the key is opened", nothing, {"in", "out", "nokey", "gamma", "0"},
-       report + "Value must be integer!\n", Output::empty},
+       report + "Value must be integer!\n", Output::absent},
       {"count not a number", nothing, {"in", "out", "key", "gamma", "x"},
-       report + "Value must be integer!\n", Output::empty},
+       report + "Value must be integer!\n", Output::absent},
       {"empty count", nothing, {"in", "out", "key", "gamma", ""},
-       report + "Value must be integer!\n", Output::empty},
+       report + "Value must be integer!\n", Output::absent},
       {"count beyond 32 bits", nothing, {"in", "out", "key", "gamma", "4294967300"},
-       report + "Value must be integer!\n", Output::empty},
+       report + "Value must be integer!\n", Output::absent},
       {"missing gamma", nothing, {"in", "out", "key", "nogamma", "4"},
-       report + "Error opening gamm file!\n", Output::empty},
+       report + "Error opening gamm file!\n", Output::absent},
       {"empty key", [](TempDir& d) { d.write("k0", ""); }, {"in", "out", "k0", "gamma", "4"},
-       report + "Key file is empty!\n", Output::empty},
+       report + "Key file is empty!\n", Output::absent},
       {"empty gamma", [](TempDir& d) { d.write("g0", ""); }, {"in", "out", "key", "g0", "4"},
-       report + "Gamm file is empty!\n", Output::empty},
+       report + "Gamm file is empty!\n", Output::absent},
       {"one-word gamma gives no keystream", [](TempDir& d) { d.write("g4", "abcd"); },
        {"in", "out", "key", "g4", "4"},
-       report + "Gamm file must be at least 5 bytes long in stream mode!\n", Output::empty},
+       report + "Gamm file must be at least 5 bytes long in stream mode!\n", Output::absent},
       {"output is the input", nothing, {"in", "in", "key", "gamma", "4"}, differ, Output::untouched},
       {"output is the key", nothing, {"in", "key", "key", "gamma", "4"}, differ, Output::untouched},
       {"output is the gamma", nothing, {"in", "gamma", "key", "gamma", "4"}, differ, Output::untouched},
@@ -62,8 +62,9 @@ TEST_F(StreamFrameFailures, EachFailureIsReportedOnceAndLeavesItsOutput) {
       {"output is a hard link of the input",
        [](TempDir& d) { std::filesystem::create_hard_link(d.path() / "in", d.path() / "hard"); },
        {"in", "hard", "key", "gamma", "4"}, differ, Output::untouched},
-      {"full disk", nothing, {"in", "/dev/full", "key", "gamma", "4"},
-       in_file_report("in", 10, "/dev/full") + "Error writing output file!\n", Output::absent},
+      {"full disk", [](TempDir& d) { make_character_device(d.path() / "full", 1, 7); },
+       {"in", "full", "key", "gamma", "4"},
+       in_file_report("in", 10, "full") + "Error writing output file!\n", Output::untouched},
   };
   for (const char* command : {"e", "d"}) {
     for (const auto& c : cases) {
@@ -74,6 +75,7 @@ TEST_F(StreamFrameFailures, EachFailureIsReportedOnceAndLeavesItsOutput) {
       fresh.write("in", "0123456789");
       c.prepare(fresh);
       const std::string target = c.args[1];
+      if (target == "full" && !is_character_device(fresh.path() / "full")) continue;  // no mknod here
       const Bytes before = std::filesystem::exists(fresh.path() / target) &&
                                    std::filesystem::is_regular_file(fresh.path() / target)
                                ? fresh.read(target)
@@ -85,9 +87,13 @@ TEST_F(StreamFrameFailures, EachFailureIsReportedOnceAndLeavesItsOutput) {
       EXPECT_EQ(after_banner(run), c.message + with_usage("Error processing file!\n"));
       const auto out = fresh.path() / target;
       switch (c.output) {
-        case Output::absent: EXPECT_FALSE(std::filesystem::exists(out) && target[0] != '/'); break;
-        case Output::empty: EXPECT_EQ(fresh.read(target), ""); break;
-        case Output::untouched: EXPECT_EQ(fresh.read(target), before); break;
+        case Output::absent: EXPECT_FALSE(std::filesystem::exists(out)); break;
+        case Output::untouched:
+          if (std::filesystem::is_regular_file(out))
+            EXPECT_EQ(fresh.read(target), before);
+          else
+            EXPECT_TRUE(is_character_device(out));
+          break;
       }
       EXPECT_EQ(fresh.read("key"), pseudo_random_bytes(37, 1));
       EXPECT_EQ(fresh.read("gamma"), pseudo_random_bytes(101, 2));

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "cli.h"
 
@@ -36,9 +39,35 @@ std::string read_all(int fd) {
   return text;
 }
 
-// Runs morlak with its standard error on `error_fd`.
+// True once a hidden file in `dir` (morlak's temporary output) holds data.
+bool temporary_output_has_data(const std::filesystem::path& dir) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+    if (entry.path().filename().string()[0] == '.' && entry.is_regular_file(ignored) &&
+        entry.file_size(ignored) > 0)
+      return true;
+  }
+  return false;
+}
+
+// Sends `signal_number` to `pid` once its temporary output holds data; false
+// when that never happened (the run ended first).
+bool interrupt_in_mid_run(pid_t pid, const std::filesystem::path& dir, int signal_number) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!temporary_output_has_data(dir)) {
+    if (std::chrono::steady_clock::now() > give_up || ::waitpid(pid, nullptr, WNOHANG) != 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Well into the data pass, with a progress line drawn where one is shown.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return ::kill(pid, signal_number) == 0;
+}
+
+// Runs morlak with its standard error on `error_fd`; a signal_number > 0 is
+// sent in mid-run.
 Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& args,
-            long long file_size_limit, int error_fd, int other_fd) {
+            long long file_size_limit, int error_fd, int other_fd, int signal_number = 0) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
@@ -50,6 +79,11 @@ Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& ar
     ::close(pipe_fds[1]);
     if (other_fd >= 0) ::close(other_fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    // As from an interactive shell, whatever the test runner ignores or blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
     if (file_size_limit > 0) {
       const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -70,6 +104,8 @@ Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& ar
     ::_exit(121);
   }
   ::close(pipe_fds[1]);
+  if (signal_number > 0 && !interrupt_in_mid_run(pid, dir, signal_number))
+    throw std::runtime_error("the run ended before it could be interrupted");
   Outcome outcome;
   outcome.output = read_all(pipe_fds[0]);
   ::close(pipe_fds[0]);
@@ -92,12 +128,25 @@ Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::stri
   return outcome;
 }
 
+Outcome run_morlak_interrupted(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args, int signal_number,
+                               bool on_terminal) {
+  if (on_terminal) return run_morlak_on_terminal(dir, args, signal_number);
+  const int errors = ::memfd_create("morlak-errors", MFD_CLOEXEC);
+  if (errors < 0) throw std::runtime_error("memfd_create failed");
+  Outcome outcome = run(dir, args, 0, errors, -1, signal_number);
+  ::lseek(errors, 0, SEEK_SET);
+  outcome.errors = read_all(errors);
+  ::close(errors);
+  return outcome;
+}
+
 Outcome run_morlak_on_terminal(const std::filesystem::path& dir,
-                               const std::vector<std::string>& args) {
+                               const std::vector<std::string>& args, int signal_number) {
   int terminal = -1, screen = -1;
   if (::openpty(&terminal, &screen, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
-  Outcome outcome = run(dir, args, 0, screen, terminal);
+  Outcome outcome = run(dir, args, 0, screen, terminal, signal_number);
   ::close(screen);
   outcome.errors = read_all(terminal);  // ends with EIO once the program has gone
   ::close(terminal);

@@ -22,10 +22,16 @@ extern const std::string usage;
 Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
                    long long file_size_limit = 0);
 
+// Runs morlak as run_morlak does and sends it `signal_number` once its
+// temporary output (a hidden file in `dir`) holds data, that is in mid-run.
+Outcome run_morlak_interrupted(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args, int signal_number,
+                               bool on_terminal = false);
+
 // The same with standard error on a terminal (a pseudo-terminal whose screen
-// output lands in `errors`).
+// output lands in `errors`); a signal_number > 0 is sent in mid-run.
 Outcome run_morlak_on_terminal(const std::filesystem::path& dir,
-                               const std::vector<std::string>& args);
+                               const std::vector<std::string>& args, int signal_number = 0);
 
 // The output of a run less the banner (which it must start with).
 std::string after_banner(const Outcome& run);

@@ -1,5 +1,8 @@
 #include "test_files.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -44,6 +47,15 @@ void TempDir::write(std::string_view name, std::string_view bytes) const {
 }
 Bytes TempDir::read(std::string_view name) const { return read_file(path_ / name); }
 bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+
+bool make_character_device(const std::filesystem::path& path, unsigned major, unsigned minor) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
+}
+
+bool is_character_device(const std::filesystem::path& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 Bytes from_hex(std::string_view hex) {
   Bytes bytes;

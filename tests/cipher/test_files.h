@@ -26,6 +26,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A character device node like /dev/full (1, 7) or /dev/null (1, 3) at `path`,
+// so no test writes to the system's own; false where mknod is not permitted.
+bool make_character_device(const std::filesystem::path& path, unsigned major, unsigned minor);
+bool is_character_device(const std::filesystem::path& path);
+
 Bytes from_hex(std::string_view hex);
 std::string to_hex(std::string_view bytes);
 // Bytes from a fixed seed, so a failure can be replayed.

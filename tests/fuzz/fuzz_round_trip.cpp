@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string p = fuzz::path("plain"), c = fuzz::path("cipher"), b = fuzz::path("back"),
                     k = fuzz::path("key"), g = fuzz::path("gamma");
   if (block_mode) {
-    // Refused inputs: an empty gamma, a key shorter than five bytes.
-    const bool accepted = !gamma.empty() && key.size() >= 5;
+    // Refused inputs: an empty gamma, a key shorter than five bytes, no cycle.
+    const bool accepted = !gamma.empty() && key.size() >= 5 && mcyc != "-1";
     const bool enciphered = morlak::block_encrypt_file(p.c_str(), c.c_str(), k.c_str(), g.c_str(),
                                                        gcyc.c_str(), mcyc.c_str(), length.c_str());
     if (enciphered != accepted) std::abort();
