@@ -91,26 +91,26 @@ Word form_final_block(Word* block, Word got, Word r, Word previous_word1, std::i
   return n;
 }
 
-// The blocks in input order, a batch at a time; gives the failure message, or nothing.
-const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::int32_t mcyc,
-                          std::int32_t& pad_count) {
+// The blocks in input order, a batch at a time; gives the failure, or nothing.
+std::optional<Failure> encipher_file(DriverFrame& frame, std::int64_t n_block_words,
+                                     std::int32_t mcyc, std::int32_t& pad_count) {
   // Room for the whole file and its final block, when that is less than a batch.
   const std::int64_t file_blocks = word_count(frame.input_size()) / n_block_words + 1;
   const std::int64_t batch_words =
       std::min(blocks_per_batch(n_block_words), file_blocks) * n_block_words;
   ChunkPipeline pipeline(frame.input(), frame.output(), batch_words * bytes_per_word,
                          forward_reads(frame.input_size(), batch_words * bytes_per_word));
-  if (!pipeline.start()) return out_of_memory;
+  if (!pipeline.start()) return Failure{out_of_memory};
 
   WipedArray<GammaEntry> gamma_table;
   const std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
-  if (!keys) return out_of_memory;
+  if (!keys) return Failure{out_of_memory};
   const auto n_block = static_cast<Word>(n_block_words);
   Word previous_word1 = 0;
   Progress progress(frame.input_size());
   for (bool final_block = false; !final_block;) {
     ChunkPipeline::Chunk chunk;
-    if (!pipeline.next(chunk)) return input_read_failed;
+    if (!pipeline.next(chunk)) return frame.input_failure(pipeline.failure_reason());
     Word* const batch = chunk.words();
     const std::int64_t got_words = chunk.size / bytes_per_word;
     final_block = got_words < batch_words;
@@ -131,16 +131,19 @@ const char* encipher_file(DriverFrame& frame, std::int64_t n_block_words, std::i
       out_words += n;
     }
     swap_to_little_endian(batch, static_cast<std::size_t>(out_words));
-    if (!pipeline.write(chunk, -1, out_words * bytes_per_word)) return output_write_failed;
+    if (!pipeline.write(chunk, -1, out_words * bytes_per_word))
+      return frame.output_failure(pipeline.failure_reason());
     progress.advance(chunk.size);
   }
-  return pipeline.finish() ? nullptr : output_write_failed;
+  if (!pipeline.finish()) return frame.output_failure(pipeline.failure_reason());
+  return std::nullopt;
 }
 
 // The blocks from the last to the first, a batch at a time, each deciphered to
-// its place in the output; gives the failure message, or nothing.
-const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
-                          std::int64_t data_words, std::int32_t pad_count, std::int32_t mcyc) {
+// its place in the output; gives the failure, or nothing.
+std::optional<Failure> decipher_file(DriverFrame& frame, std::int64_t n_block_words,
+                                     std::int64_t data_words, std::int32_t pad_count,
+                                     std::int32_t mcyc) {
   const auto header_bytes = static_cast<std::int64_t>(frame.key_words.size() + 1) * 4;
   const std::int64_t plain_size = data_words * 4 - pad_count;
   const std::int64_t batch_blocks = blocks_per_batch(n_block_words);
@@ -166,19 +169,20 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
   };
   ChunkPipeline pipeline(frame.input(), frame.output(), buffer_words * bytes_per_word,
                          std::move(reads));
-  if (!pipeline.start()) return out_of_memory;
+  if (!pipeline.start()) return Failure{out_of_memory};
   // The output takes its final length first, so the blocks, deciphered from the
   // last to the first, each go straight to their own place.
-  if (!platform::set_file_length(frame.output(), plain_size)) return output_write_failed;
+  if (!platform::set_file_length(frame.output(), plain_size))
+    return frame.output_failure(platform::failure_reason());
 
   WipedArray<GammaEntry> gamma_table;
   const std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
-  if (!keys) return out_of_memory;
+  if (!keys) return Failure{out_of_memory};
   Progress progress(data_words * 4);
   for (std::int64_t last = last_block; last >= 0; last -= batch_blocks) {
     const Batch b = batch_ending_at(last);
     ChunkPipeline::Chunk chunk;
-    if (!pipeline.next(chunk)) return input_read_failed;
+    if (!pipeline.next(chunk)) return frame.input_failure(pipeline.failure_reason());
     Word* const batch = chunk.words();
     swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
     for (std::int64_t t = b.last; t >= b.first; --t) {
@@ -190,10 +194,11 @@ const char* decipher_file(DriverFrame& frame, std::int64_t n_block_words,
     swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
     // The pad bytes at the very end are not written: the output is already cut.
     if (!pipeline.write(chunk, b.start, std::min(b.bytes, plain_size - b.start)))
-      return output_write_failed;
+      return frame.output_failure(pipeline.failure_reason());
     progress.advance(b.bytes);
   }
-  return pipeline.finish() ? nullptr : output_write_failed;
+  if (!pipeline.finish()) return frame.output_failure(pipeline.failure_reason());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -213,7 +218,7 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
   WordBuffer header;
   if (!header.obtain(n_key + 1)) return DriverFrame::fail(out_of_memory);
   if (!platform::write_fully(frame.output(), header.data(), (n_key + 1) * 4))
-    return DriverFrame::fail(output_write_failed);
+    return DriverFrame::fail(frame.output_failure(platform::failure_reason()));
 
   prepare_gamma(frame.gamma_words.data(), frame.gamma_words.size(), frame.key_words.data(), n_key,
                 counts.gcyc);
@@ -225,14 +230,14 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
   }
   n_block_words = std::max(n_block_words, min_block_words);
   std::int32_t pad_count = 0;
-  if (const char* failure = encipher_file(frame, n_block_words, counts.mcyc, pad_count))
-    return DriverFrame::fail(failure);
+  if (const auto failure = encipher_file(frame, n_block_words, counts.mcyc, pad_count))
+    return DriverFrame::fail(*failure);
 
   for (std::size_t t = 0; t < n_key; ++t) header[t] = frame.key_words[t] ^ frame.key_copy[t];
   header[n_key] = static_cast<Word>(pad_count);
   swap_to_little_endian(header.data(), n_key + 1);
   if (!platform::write_fully_at(frame.output(), header.data(), (n_key + 1) * 4, 0))
-    return DriverFrame::fail(output_write_failed);
+    return DriverFrame::fail(frame.output_failure(platform::failure_reason()));
   if (!frame.close_files()) return false;
   frame.report_done("Done.\n");
   return true;
@@ -260,7 +265,10 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
   if (size < header_bytes || size % 4 != 0 ||
       !load_word_file(frame.input(), header_bytes - 4, frame.key_words.data()) ||
       !load_word_file(frame.input(), 4, &pad_word)) {
-    DriverFrame::fail(size >= header_bytes && size % 4 == 0 ? input_read_failed : damaged);
+    if (size >= header_bytes && size % 4 == 0)
+      DriverFrame::fail(frame.input_failure(platform::failure_reason()));
+    else
+      DriverFrame::fail(damaged);
     return BlockVerdict::failed;
   }
   const auto pad_count = static_cast<std::int32_t>(pad_word);
@@ -280,8 +288,8 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
                 counts.gcyc);
   for (std::size_t t = 0; t < n_key; ++t) frame.key_words[t] ^= frame.key_copy[t];
 
-  if (const char* failure = decipher_file(frame, n_block_words, data_words, pad_count, counts.mcyc)) {
-    DriverFrame::fail(failure);
+  if (const auto failure = decipher_file(frame, n_block_words, data_words, pad_count, counts.mcyc)) {
+    DriverFrame::fail(*failure);
     return BlockVerdict::failed;
   }
   if (!frame.close_files()) return BlockVerdict::failed;

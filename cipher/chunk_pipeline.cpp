@@ -79,6 +79,11 @@ bool ChunkPipeline::finish() {
   return !write_failed_;
 }
 
+void ChunkPipeline::note_failure() {
+  // The first failure is the one to report; the text is never changed after.
+  if (failure_reason_.empty()) failure_reason_ = platform::failure_reason();
+}
+
 void ChunkPipeline::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -99,7 +104,10 @@ void ChunkPipeline::run() {
       lock.lock();
       writing_ = false;
       free_.push_back(job.buffer);
-      if (!ok) write_failed_ = true;
+      if (!ok) {
+        write_failed_ = true;
+        note_failure();
+      }
     } else {
       Stretch stretch{};
       if (!reads_(stretch)) {
@@ -119,8 +127,10 @@ void ChunkPipeline::run() {
       reading_ = false;
       if (ok)
         ready_.push_back({bytes, stretch.bytes, buffer});
-      else
+      else {
         read_failed_ = true;
+        note_failure();
+      }
     }
     changed_.notify_all();
   }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,8 @@ class ChunkPipeline {
   bool write(const Chunk& chunk, std::int64_t offset, std::int64_t bytes);
   // Waits until everything handed back is written; false when a write failed.
   bool finish();
+  // Why the first read or write failed, once next(), write() or finish() said so.
+  const std::string& failure_reason() const { return failure_reason_; }
 
  private:
   struct Job {
@@ -61,6 +64,7 @@ class ChunkPipeline {
   };
   void run();
   void stop();
+  void note_failure();  // with the lock held, on the worker
 
   int input_;
   int output_;
@@ -75,6 +79,7 @@ class ChunkPipeline {
   std::deque<Chunk> ready_;
   std::deque<Job> writes_;
   bool read_failed_ = false;
+  std::string failure_reason_;
   bool write_failed_ = false;
   bool writing_ = false;
   bool reading_ = false;

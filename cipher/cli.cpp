@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "block.h"
@@ -52,14 +53,15 @@ int not_enough_arguments() { return with_usage("Not enough arguments.\n\n%s\n");
 int bad_arguments() { return with_usage("Bad arguments.\n\n%s\n"); }
 
 int write_sample_block() {
+  constexpr const char* name = "copyright.enc";
   platform::OutputFile out;
-  if (!out.open("copyright.enc")) {
-    std::fputs(plain_file_messages.output, stdout);
+  if (!out.open(name)) {
+    DriverFrame::fail({plain_file_messages.output, name, platform::failure_reason()});
     return exit_failure;
   }
   if (!out.start() || !platform::write_fully(out.fd(), sample_block.data(), sample_block.size()) ||
       !out.commit()) {
-    std::fputs(output_write_failed, stdout);
+    DriverFrame::fail({output_write_failed, name, platform::failure_reason()});
     return exit_failure;
   }
   return exit_success;
@@ -100,6 +102,15 @@ int run_morlak(int argc, const char* const* argv) {
   std::fputs(banner, stdout);
   const int n = argc - 1;
   if (n < 1) return not_enough_arguments();
+  // Exactly these, as other tools take them; no other argument list meant anything.
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::printf("%s\n", usage_text);
+    return exit_success;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("morlak %s\n", MORLAK_VERSION);
+    return exit_success;
+  }
   if (is(argv[1], "c")) return write_sample_block();
   if (n < 7) return not_enough_arguments();
   if (is(argv[2], "-b")) return n < 9 ? not_enough_arguments() : block_mode(argv);

@@ -33,17 +33,36 @@ bool DriverFrame::fail(const char* message) {
   return false;
 }
 
+bool DriverFrame::fail(const Failure& failure) {
+  fail(failure.message);
+  if (failure.path != nullptr) {
+    // Standard output keeps its fixed texts; what the system said goes beside them.
+    std::fflush(stdout);
+    std::fprintf(stderr, "morlak: %s: %s\n", failure.path, failure.reason.c_str());
+  }
+  return false;
+}
+
+Failure DriverFrame::input_failure(const std::string& reason) const {
+  return {input_read_failed, paths_.input, reason};
+}
+
+Failure DriverFrame::output_failure(const std::string& reason) const {
+  return {output_write_failed, paths_.output, reason};
+}
+
 bool DriverFrame::open_files(const OpenMessages& messages) {
   input_ = platform::open_regular_for_reading(paths_.input);
-  if (input_ < 0) return fail(messages.input);
+  if (input_ < 0) return fail({messages.input, paths_.input, platform::failure_reason()});
   // The output replaces its file: never let that destroy one of the inputs.
   for (const char* other : {paths_.input, paths_.key, paths_.gamma}) {
     if (platform::same_file(paths_.output, other))
       return fail("Output file must differ from the input, key and gamm files!\n");
   }
-  if (!output_.open(paths_.output)) return fail(messages.output);
+  if (!output_.open(paths_.output))
+    return fail({messages.output, paths_.output, platform::failure_reason()});
   input_size_ = platform::file_size(input_);
-  if (input_size_ < 0) return fail(input_read_failed);
+  if (input_size_ < 0) return fail(input_failure(platform::failure_reason()));
   std::printf("In file:\t%s   %" PRId64 " bytes\nOut file:\t%s\n", paths_.input, input_size_,
               paths_.output);
   std::fputs("Working...\n", stdout);
@@ -60,21 +79,22 @@ bool DriverFrame::parse(const char* text, std::int32_t& value) {
 
 bool DriverFrame::load_words(const char* path, const WordFileRule& rule, WordBuffer& words) {
   const int fd = platform::open_regular_for_reading(path);
-  if (fd < 0) return fail(rule.open_failed);
+  if (fd < 0) return fail({rule.open_failed, path, platform::failure_reason()});
   struct Closer {
     int fd;
     ~Closer() { platform::close_file(fd); }
   } closer{fd};
 
   const std::int64_t size = platform::file_size(fd);
-  if (size < 0) return fail(rule.read_failed);
+  if (size < 0) return fail({rule.read_failed, path, platform::failure_reason()});
   if (size == 0) return fail(rule.empty);
   if (size < rule.min_bytes) return fail(rule.too_short);
   const std::int64_t n = word_count(size);
   // Every index sum is formed in 32 bits, so no array may have more words.
   if (n > std::int64_t{UINT32_MAX} || !words.obtain(static_cast<std::size_t>(n)))
     return fail(out_of_memory);
-  if (!load_word_file(fd, size, words.data())) return fail(rule.read_failed);
+  if (!load_word_file(fd, size, words.data()))
+    return fail({rule.read_failed, path, platform::failure_reason()});
   return true;
 }
 
@@ -85,12 +105,14 @@ bool DriverFrame::load_key_twice(const WordFileRule& rule) {
   return true;
 }
 
-bool DriverFrame::start_output() { return output_.start() || fail(output_write_failed); }
+bool DriverFrame::start_output() {
+  return output_.start() || fail(output_failure(platform::failure_reason()));
+}
 
 bool DriverFrame::close_files() {
   if (input_ >= 0) platform::close_file(input_);
   input_ = -1;
-  return output_.commit() || fail(output_write_failed);
+  return output_.commit() || fail(output_failure(platform::failure_reason()));
 }
 
 void DriverFrame::report_done(const char* closing_line) {

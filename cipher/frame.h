@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform.h"
 #include "word_buffer.h"
@@ -42,6 +43,14 @@ inline constexpr const char* out_of_memory = "Out of memory!\n";
 inline constexpr const char* input_read_failed = "Error reading input file!\n";
 inline constexpr const char* output_write_failed = "Error writing output file!\n";
 
+// A failure to report: its message on standard output and, for a failure of
+// the system, the file and the system's reason on standard error.
+struct Failure {
+  const char* message;
+  const char* path = nullptr;
+  std::string reason = {};
+};
+
 // The atoi rule (leading space, sign, digits up to the first other character);
 // nothing for 0, text without digits, or a value beyond 32 bits.
 std::optional<std::int32_t> parse_count(const char* text);
@@ -71,6 +80,10 @@ class DriverFrame {
 
   // Prints a failure message; returns false for the driver to pass on.
   static bool fail(const char* message);
+  static bool fail(const Failure& failure);
+  // Failures of the system on the input and on the output.
+  Failure input_failure(const std::string& reason) const;
+  Failure output_failure(const std::string& reason) const;
 
   int input() const { return input_; }
   int output() const { return output_.fd(); }

@@ -18,6 +18,18 @@ namespace {
 
 const auto process_start = std::chrono::steady_clock::now();
 
+thread_local std::string last_failure;
+
+// Notes why a call failed; false, for the caller to pass on.
+bool failed_with(int error_number) {
+  last_failure = std::strerror(error_number);
+  return false;
+}
+bool failed_with(const char* reason) {
+  last_failure = reason;
+  return false;
+}
+
 // Read by the interrupt handler, so plain atomics and a path that stays put.
 std::atomic<const char*> pending_temporary{nullptr};
 std::atomic<bool> progress_line_shown{false};
@@ -73,14 +85,27 @@ unsigned current_umask() {
 
 }  // namespace
 
+const std::string& failure_reason() { return last_failure; }
+
 int open_regular_for_reading(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    failed_with(errno);
+    return -1;
+  }
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (st.st_mode == 0)
+      failed_with(errno);
+    else if (S_ISDIR(st.st_mode))
+      failed_with(EISDIR);
+    else
+      failed_with("Not a regular file");
     ::close(fd);
     return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -91,17 +116,17 @@ bool OutputFile::open(const char* path) {
   target_ = follow_links(path);
   struct stat st{};
   const bool exists = ::lstat(target_.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return false;
+  if (!exists && errno != ENOENT) return failed_with(errno);
   if (exists && !S_ISREG(st.st_mode)) {
     // A device, FIFO or terminal takes the data as it comes.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     kind_ = fd_ >= 0 ? Kind::direct : Kind::closed;
-    return fd_ >= 0;
+    return fd_ >= 0 || failed_with(errno);
   }
   if (exists) {
     // A file the user may not write is not replaced either.
     const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (probe < 0) return false;
+    if (probe < 0) return failed_with(errno);
     ::close(probe);
     permissions_ = st.st_mode & 07777;
     owner_ = st.st_uid;
@@ -110,6 +135,7 @@ bool OutputFile::open(const char* path) {
     permissions_ = 0666 & ~current_umask();
     owner_ = group_ = -1;
   }
+  int temporary_error = EISDIR;  // a name without a file part
   if (std::string pattern = temporary_pattern(target_); !pattern.empty()) {
     const InterruptsHeld held;
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600 while it is written
@@ -119,23 +145,24 @@ bool OutputFile::open(const char* path) {
       kind_ = Kind::replacing;
       return true;
     }
+    temporary_error = errno;
   }
   // No temporary file beside it (a folder the user cannot write to): an
   // existing file is written in place, emptied only by start().
-  if (!exists) return false;
+  if (!exists) return failed_with(temporary_error);
   fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   kind_ = fd_ >= 0 ? Kind::in_place : Kind::closed;
-  return fd_ >= 0;
+  return fd_ >= 0 || failed_with(errno);
 }
 
 bool OutputFile::start() {
-  return kind_ != Kind::in_place || ::ftruncate(fd_, 0) == 0;
+  return kind_ != Kind::in_place || ::ftruncate(fd_, 0) == 0 || failed_with(errno);
 }
 
 bool OutputFile::commit() {
-  if (kind_ == Kind::closed) return false;
+  if (kind_ == Kind::closed) return failed_with(EBADF);
   if (kind_ != Kind::replacing) {
-    const bool closed = ::close(fd_) == 0;
+    const bool closed = ::close(fd_) == 0 || failed_with(errno);
     fd_ = -1;
     kind_ = Kind::closed;
     return closed;
@@ -146,16 +173,18 @@ bool OutputFile::commit() {
     [[maybe_unused]] const int ignored =
         ::fchown(fd_, static_cast<uid_t>(owner_), static_cast<gid_t>(group_));
   }
-  bool done = ::fchmod(fd_, static_cast<mode_t>(permissions_)) == 0;
-  done = ::close(fd_) == 0 && done;
+  bool done = ::fchmod(fd_, static_cast<mode_t>(permissions_)) == 0 || failed_with(errno);
+  done = (::close(fd_) == 0 || failed_with(errno)) && done;
   fd_ = -1;
   {
     const InterruptsHeld held;
     // Something other than a regular file may have taken the name meanwhile:
     // it is never renamed over.
     struct stat st{};
-    const bool replaceable = ::lstat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode);
-    done = done && replaceable && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    const bool replaceable = ::lstat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode) ||
+                             failed_with("Taken meanwhile by something not a regular file");
+    done = done && replaceable &&
+           (::rename(temporary_.c_str(), target_.c_str()) == 0 || failed_with(errno));
     if (!done) ::unlink(temporary_.c_str());
     pending_temporary.store(nullptr);
   }
@@ -181,7 +210,10 @@ bool close_file(int fd) { return ::close(fd) == 0; }
 
 std::int64_t file_size(int fd) {
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return -1;
+  if (::fstat(fd, &st) != 0) {
+    failed_with(errno);
+    return -1;
+  }
   return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -199,8 +231,15 @@ std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t off
                                  : ::pread(fd, p + got, n - got, static_cast<off_t>(offset) +
                                                                      static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
+    if (r < 0) {
+      failed_with(errno);
+      return -1;
+    }
+    if (r == 0) {
+      // Not a failure here, but every caller asked for bytes the file had.
+      failed_with("File shrank while it was read");
+      break;
+    }
     got += static_cast<std::size_t>(r);
   }
   return static_cast<std::int64_t>(got);
@@ -218,7 +257,8 @@ bool write_fully_at(int fd, const void* buffer, std::size_t n, std::int64_t offs
                                  : ::pwrite(fd, p + put, n - put, static_cast<off_t>(offset) +
                                                                       static_cast<off_t>(put));
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w < 0) return failed_with(errno);
+    if (w == 0) return failed_with(ENOSPC);
     put += static_cast<std::size_t>(w);
   }
   return true;
@@ -231,8 +271,9 @@ bool write_fully(int fd, const void* buffer, std::size_t n) {
 bool set_file_length(int fd, std::int64_t length) {
   // A device such as /dev/null has no length to set.
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return false;
-  return !S_ISREG(st.st_mode) || ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+  if (::fstat(fd, &st) != 0) return failed_with(errno);
+  return !S_ISREG(st.st_mode) || ::ftruncate(fd, static_cast<off_t>(length)) == 0 ||
+         failed_with(errno);
 }
 
 void wipe(void* p, std::size_t n) {

@@ -8,7 +8,12 @@
 
 namespace morlak::platform {
 
+// Why the last failing call of this thread failed: the system's own text for
+// its error (strerror), or a text of ours where the system gave none.
+const std::string& failure_reason();
+
 // Open for reading; -1 on failure or when the path is not a regular file.
+// Never waits: a FIFO without a writer is refused at once.
 int open_regular_for_reading(const char* path);
 bool close_file(int fd);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "chunk_pipeline.h"
 #include "frame.h"
@@ -41,19 +42,19 @@ void transform_partial_word(StreamState& state, unsigned char* bytes, std::size_
   for (std::size_t j = 0; j < r; ++j) bytes[j] = word[j];
 }
 
-// The data pass, chunk by chunk; gives the failure message, or nothing.
-const char* transform_file(const DriverFrame& frame, StreamState& state,
-                           StreamDirection direction) {
+// The data pass, chunk by chunk; gives the failure, or nothing.
+std::optional<Failure> transform_file(const DriverFrame& frame, StreamState& state,
+                                      StreamDirection direction) {
   // A small file needs buffers no larger than itself.
   const std::int64_t chunk =
       std::min(chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * 4);
   ChunkPipeline pipeline(frame.input(), frame.output(), chunk,
                          forward_reads(frame.input_size(), chunk));
-  if (!pipeline.start()) return out_of_memory;
+  if (!pipeline.start()) return Failure{out_of_memory};
   Progress progress(frame.input_size());
   for (bool last = false; !last;) {
     ChunkPipeline::Chunk data;
-    if (!pipeline.next(data)) return input_read_failed;
+    if (!pipeline.next(data)) return frame.input_failure(pipeline.failure_reason());
     last = data.size < chunk;
     const auto n = static_cast<std::size_t>(data.size);
     const std::size_t full_words = n / bytes_per_word;
@@ -61,10 +62,11 @@ const char* transform_file(const DriverFrame& frame, StreamState& state,
     // Only the input's own bytes are written, so the output needs no cut.
     if (const std::size_t r = n % bytes_per_word; r != 0)
       transform_partial_word(state, data.bytes + full_words * bytes_per_word, r);
-    if (!pipeline.write(data, -1, data.size)) return output_write_failed;
+    if (!pipeline.write(data, -1, data.size)) return frame.output_failure(pipeline.failure_reason());
     progress.advance(data.size);
   }
-  return pipeline.finish() ? nullptr : output_write_failed;
+  if (!pipeline.finish()) return frame.output_failure(pipeline.failure_reason());
+  return std::nullopt;
 }
 
 bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirection direction) {
@@ -83,8 +85,8 @@ bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirectio
 
   StreamState state(frame.key_copy.data(), n_key, frame.gamma_words.data(),
                     frame.gamma_words.size());
-  if (const char* failure = transform_file(frame, state, direction))
-    return DriverFrame::fail(failure);
+  if (const auto failure = transform_file(frame, state, direction))
+    return DriverFrame::fail(*failure);
   if (!frame.close_files()) return false;
   frame.report_done("Done.\n");
   return true;

@@ -22,6 +22,7 @@ struct Fault {
   long long file_size_limit;
   enum { report_first, no_report } report;
   std::string message;  // empty: the driver's own input message
+  std::string errors;   // the file and the system's reason, on standard error
 };
 
 class Faults : public MorlakFolder {};
@@ -47,13 +48,16 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
   const std::string write_failed = "Error writing output file!\n";
   for (const auto& d : drivers) {
     const Fault faults[] = {
-        {"full disk", d.input, "full", "key", "gamma", 0, Fault::report_first, write_failed},
-        {"file-size limit", d.input, "out", "key", "gamma", 1 << 20, Fault::report_first, write_failed},
-        {"folder as input", "folder", "out", "key", "gamma", 0, Fault::no_report, ""},
+        {"full disk", d.input, "full", "key", "gamma", 0, Fault::report_first, write_failed,
+         "morlak: full: No space left on device\n"},
+        {"file-size limit", d.input, "out", "key", "gamma", 1 << 20, Fault::report_first, write_failed,
+         "morlak: out: File too large\n"},
+        {"folder as input", "folder", "out", "key", "gamma", 0, Fault::no_report, "",
+         "morlak: folder: Is a directory\n"},
         {"folder as key", d.input, "out", "folder", "gamma", 0, Fault::report_first,
-         "Error opening key file!\n"},
+         "Error opening key file!\n", "morlak: folder: Is a directory\n"},
         {"folder as gamma", d.input, "out", "key", "folder", 0, Fault::report_first,
-         "Error opening gamm file!\n"},
+         "Error opening gamm file!\n", "morlak: folder: Is a directory\n"},
     };
     for (const auto& f : faults) {
       SCOPED_TRACE(std::string(d.name) + ", " + f.name);
@@ -68,7 +72,7 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
       const std::string report =
           f.report == Fault::report_first ? in_file_report(f.in, dir.read(f.in).size(), f.out) : "";
       EXPECT_EQ(after_banner(run), report + message + d.dispatch);
-      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(run.errors, f.errors);
       EXPECT_EQ(dir.read(d.input) + dir.read("key") + dir.read("gamma"), before);
       std::filesystem::remove(dir.path() / "out");
     }

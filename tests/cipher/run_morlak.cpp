@@ -14,11 +14,27 @@
 #include <stdexcept>
 #include <thread>
 
-#include "cli.h"
 
 namespace morlak_test {
 
-const std::string usage = morlak::usage_text;
+// Written out here, not taken from the program, so that a changed character fails a test.
+const std::string usage =
+    "USAGE: morlak <e or d(encrypt or decrypt)> <-b or -s(block or stream))> <in file> <out file> "
+    "<key file> <gamm file> <number of gcyc> [<number of mcyc> <block length>]\t\t\t []-only for "
+    "block mode\n"
+    "\n"
+    "in file \t: full path-name of the source file to encrypt/decrypt\n"
+    "out file\t: full path-name of the target file to store the result of encrypt/decrypt "
+    "operation\n"
+    "key file\t: full path-name of the key file(key size limited only by amount of system memory)\n"
+    "gamm file\t: full path-name of the file contain additional data(any type) for gamma(size "
+    "limited only by amount of system memory)\n"
+    "number of mcyc\t: number of main cycles of algorithm (not limited, usualy <5 is enough (2))\n"
+    "number of gcyc\t: number of cycles for preparative of gamma (not limited, usualy <5 is enough "
+    "(4))\n"
+    "block length\t: length of block in bytes (limited only by amount of system memory, usualy "
+    "10000 is optimum)";
+
 
 const std::string& banner() {
   // Taken from a run, so the tests stay with whatever the banner says.
@@ -67,7 +83,8 @@ bool interrupt_in_mid_run(pid_t pid, const std::filesystem::path& dir, int signa
 // Runs morlak with its standard error on `error_fd`; a signal_number > 0 is
 // sent in mid-run.
 Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& args,
-            long long file_size_limit, int error_fd, int other_fd, int signal_number = 0) {
+            long long file_size_limit, int error_fd, int other_fd, int signal_number = 0,
+            unsigned seconds_allowed = 0) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
@@ -83,7 +100,8 @@ Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& ar
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) ::signal(s, SIG_DFL);
+    if (seconds_allowed > 0) ::alarm(seconds_allowed);  // survives the exec
     if (file_size_limit > 0) {
       const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -118,10 +136,10 @@ Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& ar
 }  // namespace
 
 Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                   long long file_size_limit) {
+                   long long file_size_limit, unsigned seconds_allowed) {
   const int errors = ::memfd_create("morlak-errors", MFD_CLOEXEC);
   if (errors < 0) throw std::runtime_error("memfd_create failed");
-  Outcome outcome = run(dir, args, file_size_limit, errors, -1);
+  Outcome outcome = run(dir, args, file_size_limit, errors, -1, 0, seconds_allowed);
   ::lseek(errors, 0, SEEK_SET);
   outcome.errors = read_all(errors);
   ::close(errors);

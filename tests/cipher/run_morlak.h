@@ -18,9 +18,11 @@ const std::string& banner();
 // The usage text every argument error ends with.
 extern const std::string usage;
 
-// Runs morlak with `args` in `dir`; file_size_limit (bytes) sets RLIMIT_FSIZE when > 0.
+// Runs morlak with `args` in `dir`; file_size_limit (bytes) sets RLIMIT_FSIZE
+// when > 0; a run that takes longer than seconds_allowed (when > 0) is ended
+// by SIGALRM, so a test of something that must not wait cannot hang.
 Outcome run_morlak(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                   long long file_size_limit = 0);
+                   long long file_size_limit = 0, unsigned seconds_allowed = 0);
 
 // Runs morlak as run_morlak does and sends it `signal_number` once its
 // temporary output (a hidden file in `dir`) holds data, that is in mid-run.
