@@ -6,13 +6,9 @@
 
 namespace morlak {
 
-namespace {
-// One buffer being read, one being transformed, one being written; a single
-// one where chunks are so large that memory matters more than overlap.
-std::size_t buffer_count(std::int64_t chunk_bytes) {
+std::size_t buffers_for(std::int64_t chunk_bytes) {
   return chunk_bytes <= (std::int64_t{64} << 20) ? 3 : 1;
 }
-}  // namespace
 
 ReadPlan forward_reads(std::int64_t size, std::int64_t chunk) {
   return [size, chunk, offset = std::int64_t{0}, done = false](Stretch& next) mutable {
@@ -24,10 +20,10 @@ ReadPlan forward_reads(std::int64_t size, std::int64_t chunk) {
   };
 }
 
-ChunkPipeline::ChunkPipeline(int input, int output, std::int64_t chunk_bytes,
-                             ReadPlan reads)
+ChunkPipeline::ChunkPipeline(int input, int output, std::int64_t chunk_bytes, ReadPlan reads,
+                             std::size_t buffers)
     : input_(input), output_(output), chunk_bytes_(chunk_bytes), reads_(std::move(reads)),
-      buffers_(buffer_count(chunk_bytes)) {}
+      buffers_(buffers) {}
 
 ChunkPipeline::~ChunkPipeline() { stop(); }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "word_buffer.h"
@@ -28,6 +29,10 @@ using ReadPlan = std::function<bool(Stretch&)>;
 // shorter stretch always ends the plan (empty when size is a multiple).
 ReadPlan forward_reads(std::int64_t size, std::int64_t chunk);
 
+// One buffer being read, one being transformed, one being written; a single
+// one where chunks are so large that memory matters more than overlap.
+std::size_t buffers_for(std::int64_t chunk_bytes);
+
 // Reads the planned stretches of the input ahead of the caller, in their order,
 // and writes each chunk the caller hands back. Buffers are wiped when released.
 class ChunkPipeline {
@@ -39,7 +44,10 @@ class ChunkPipeline {
     Word* words() const { return reinterpret_cast<Word*>(bytes); }
   };
 
-  ChunkPipeline(int input, int output, std::int64_t chunk_bytes, ReadPlan reads);
+  ChunkPipeline(int input, int output, std::int64_t chunk_bytes, ReadPlan reads,
+                std::size_t buffers);
+  ChunkPipeline(int input, int output, std::int64_t chunk_bytes, ReadPlan reads)
+      : ChunkPipeline(input, output, chunk_bytes, std::move(reads), buffers_for(chunk_bytes)) {}
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
   ~ChunkPipeline();

@@ -8,7 +8,7 @@
 
 #include "known_answers.h"
 #include "morlak_fixture.h"
-#include "plain_abs_mod.h"
+#include "plain_steps.h"
 
 namespace morlak_test {
 namespace {
@@ -399,35 +399,6 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
     morlak::decipher_block(keys, block.data(), n_block, mcyc);
     ASSERT_EQ(block, block0) << trial;
     ASSERT_EQ(key, key0) << trial;
-  }
-}
-
-// The step as plainly written: every remainder by division, the gamma read anew.
-Word plain_distinct_index(Word base, Word value, Word n) {
-  const Word t = plain_abs_mod(base + value, n);
-  return t != base ? t : (base + 1 > n - 1 ? 0 : base + 1);
-}
-void plain_encipher_block(std::vector<Word>& K, const std::vector<Word>& G, std::vector<Word>& B,
-                          std::int32_t mcyc) {
-  const auto nK = static_cast<Word>(K.size());
-  const auto nG = static_cast<Word>(G.size());
-  const auto nB = static_cast<Word>(B.size());
-  Word i = 0;
-  for (std::int32_t cycle = 0; cycle < mcyc; ++cycle) {
-    for (Word k = 0; k < nB; ++k) {
-      K[i] ^= B[k];
-      const Word l = plain_distinct_index(i, K[i], nK);
-      K[l] = morlak::rotr32(K[l], l) ^ K[i];
-      const Word m = plain_distinct_index(k, K[i], nB);
-      const Word w = B[k];
-      B[k] = B[m];
-      B[m] = B[m] ^ morlak::rotr32(w, m);
-      const Word g = plain_abs_mod(K[i], nG);
-      K[l] = morlak::rotr32(K[l], g) ^ G[g];
-      const Word h = plain_distinct_index(g, G[g], nG);
-      B[k] = morlak::rotr32(G[h], h) ^ morlak::rotr32(B[k], g) ^ G[g];
-      i = i + 1 > nK - 1 ? 0 : i + 1;
-    }
   }
 }
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
-#include "plain_abs_mod.h"
+#include "plain_steps.h"
 
 namespace morlak {
 namespace {
@@ -38,20 +39,22 @@ TEST(MixStep, LaterPositionsSeeThisPassesEarlierWords) {
   EXPECT_EQ(target[1], rotr32(c1, plain_abs_mod(d1, 32)) ^ after0);
 }
 
-TEST(MixPasses, MatchesAPlainInPlaceRendering) {
-  std::vector<Word> target{0xDEADBEEFU, 0x01234567U, 0x89ABCDEFU, 0x80000000U, 0x7FFFFFFFU};
-  const std::vector<Word> source{0xFFFFFFFFU, 0x00000003U, 0xCAFEBABEU};
-  std::vector<Word> expected = target;
-  for (int pass = 0; pass < 3; ++pass) {
-    for (Word j = 0; j < expected.size(); ++j) {
-      const Word c = expected[j];
-      const Word d = c ^ source[plain_abs_mod(j + c, 3)];
-      const Word e = expected[plain_abs_mod(j + d, 5)];
-      expected[j] = rotr32(c, plain_abs_mod(d, 32)) ^ e;
+// The passes take remainders by masks or reciprocals; for every kind of target
+// and source size they must give what the plain step gives.
+TEST(MixPasses, EqualThePlainStepForEveryKindOfSize) {
+  std::mt19937 engine(3);  // fixed seed: a failure replays
+  for (const Word n_target : {1U, 2U, 5U, 64U, 1000U, 1024U}) {
+    for (const Word n_source : {1U, 3U, 16U, 250U, 256U}) {
+      std::vector<Word> target(n_target), source(n_source);
+      for (auto* v : {&target, &source})
+        for (auto& w : *v) w = static_cast<Word>(engine());
+      target[0] = 0x80000000U;  // the most negative value has a magnitude of its own
+      std::vector<Word> expected = target;
+      morlak_test::plain_mix_passes(expected, source, 3);
+      mix_passes(target.data(), target.size(), source.data(), source.size(), 3);
+      ASSERT_EQ(target, expected) << n_target << " " << n_source;
     }
   }
-  mix_passes(target.data(), target.size(), source.data(), source.size(), 3);
-  EXPECT_EQ(target, expected);
 }
 
 TEST(MixPasses, ACountBelowOneLeavesTheTargetAsLoaded) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "known_answers.h"
 #include "morlak_fixture.h"
+#include "plain_steps.h"
 
 namespace morlak_test {
 namespace {
@@ -123,6 +127,41 @@ TEST(StreamWords, DecipheringUndoesEncipheringWordByWord) {
   morlak::StreamState dec(key2.data(), key2.size(), gamma2.data(), gamma2.size());
   morlak::stream_words(dec, morlak::StreamDirection::decipher, bytes, 1000);
   EXPECT_EQ(data, original);
+}
+
+// The word loop takes its remainders by masks or reciprocals and keeps the state
+// in locals; for every kind of key and gamma size it must give what the plain
+// step gives, words and state alike, and so must the single step that a final
+// partial word takes.
+TEST(StreamWords, EqualThePlainStepForEveryKindOfSize) {
+  std::mt19937 engine(7);  // fixed seed: a failure replays
+  for (const Word n_key : {1U, 2U, 3U, 8U, 250U, 256U}) {
+    for (const Word n_gamma : {1U, 2U, 5U, 16U, 1000U, 1024U}) {
+      std::vector<Word> key(n_key), gamma(n_gamma);
+      for (auto* v : {&key, &gamma})
+        for (auto& w : *v) w = static_cast<Word>(engine());
+      auto plain_key = key, plain_gamma = gamma;
+      // Enough words for the key position and the gamma to wrap several times.
+      const std::size_t n_words = 3 * std::max(n_key, n_gamma) + 5;
+      Bytes data = pseudo_random_bytes(4 * n_words, n_key * 7919 + n_gamma);
+      Bytes expected = data;
+      Word p = 0;
+      for (std::size_t t = 0; t < n_words; ++t) {
+        Word w = 0;
+        for (int b = 3; b >= 0; --b) w = (w << 8) | static_cast<unsigned char>(expected[4 * t + static_cast<std::size_t>(b)]);
+        const PlainKeystream ks = plain_stream_step(plain_key, plain_gamma, p);
+        w = morlak::rotr32(w ^ ks.x, ks.s);
+        for (std::size_t b = 0; b < 4; ++b) expected[4 * t + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
+      }
+      morlak::StreamState state(key.data(), key.size(), gamma.data(), gamma.size());
+      morlak::stream_words(state, morlak::StreamDirection::encipher,
+                           reinterpret_cast<unsigned char*>(data.data()), n_words);
+      ASSERT_EQ(to_hex(data), to_hex(expected)) << n_key << " " << n_gamma;
+      ASSERT_EQ(key, plain_key) << n_key << " " << n_gamma;
+      ASSERT_EQ(gamma, plain_gamma) << n_key << " " << n_gamma;
+      ASSERT_EQ(state.stream_step().x, plain_stream_step(plain_key, plain_gamma, p).x);
+    }
+  }
 }
 
 }  // namespace
