@@ -64,7 +64,7 @@ void BM_stream_encipher_uneven(benchmark::State& state) {
 constexpr Word block_words = 2500;
 constexpr std::int32_t mcyc = 2;
 
-using BlockCycles = void (*)(const morlak::BlockKeys&, Word*, Word, std::int32_t);
+using BlockCycles = void (*)(morlak::BlockKeys&, Word*, Word, std::int32_t);
 
 void block_kernel(benchmark::State& state, BlockCycles cycles, std::size_t n_key,
                   std::size_t n_gamma) {
@@ -74,7 +74,7 @@ void block_kernel(benchmark::State& state, BlockCycles cycles, std::size_t n_key
   const morlak::Modulus gamma_modulus(static_cast<Word>(n_gamma));
   std::vector<morlak::GammaEntry> table(n_gamma);
   morlak::fill_gamma_entries(gamma.data(), gamma_modulus, table.data());
-  const morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)),
+  morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)),
                                table.data(), gamma_modulus};
   for (auto _ : state) {
     cycles(keys, block.data(), block_words, mcyc);

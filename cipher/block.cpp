@@ -1,6 +1,7 @@
 #include "block.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -19,9 +20,10 @@ namespace morlak {
 namespace {
 
 // A one-word key collapses the key state: such a file could never be deciphered.
-constexpr WordFileRule block_key_rule{key_file_rule.open_failed, key_file_rule.read_failed,
-                                      key_file_rule.empty, 5,
-                                      "Key file must be at least 5 bytes long in block mode!\n"};
+constexpr WordFileRule block_key_rule{
+    key_file_rule.open_failed, key_file_rule.read_failed, key_file_rule.empty,
+    (min_key_words - 1) * bytes_per_word + 1,
+    "Key file must be at least 5 bytes long in block mode!\n"};
 
 constexpr OpenMessages block_file_messages{"Error opening Ciphertext file!\n",
                                            "Error opening Plaintext file!\n"};
@@ -31,6 +33,14 @@ constexpr const char* damaged = "Ciphertext file is damaged or does not match th
 // A one-word block cannot be deciphered (its exchange zeroes the word), so
 // every block has at least two words, in both directions.
 constexpr std::int64_t min_block_words = 2;
+
+// The largest pad count: a partial word's padding and then a pad word.
+constexpr std::int64_t max_pad_bytes = 2 * bytes_per_word - 1;
+
+// The header: the final key state XOR the key file, then the pad count.
+constexpr std::int64_t header_bytes(std::size_t n_key) {
+  return static_cast<std::int64_t>(n_key + 1) * bytes_per_word;
+}
 
 struct Counts {
   std::int32_t mcyc = 0;
@@ -54,6 +64,8 @@ bool cycles_encipher(std::int32_t mcyc) {
 
 // The run's keys, the gamma tabulated into `table`; nothing when out of memory.
 std::optional<BlockKeys> keys_of(DriverFrame& frame, WipedArray<GammaEntry>& table) {
+  // The block key rule keeps shorter keys out.
+  assert(frame.key_words.size() >= min_key_words);
   if (!table.obtain(frame.gamma_words.size())) return std::nullopt;
   const Modulus n_gamma(static_cast<Word>(frame.gamma_words.size()));
   fill_gamma_entries(frame.gamma_words.data(), n_gamma, table.data());
@@ -78,15 +90,15 @@ Word form_final_block(Word* block, Word got, Word r, Word previous_word1, std::i
     // The partial word: the last r bytes, zero-extended.
     auto* const bytes = reinterpret_cast<unsigned char*>(block + got);
     std::fill(bytes + r, bytes + bytes_per_word, 0);
-    swap_to_little_endian(block + got, 1);
+    from_little_endian(block + got, 1);
     n = got + 1;
-    pad_count = static_cast<std::int32_t>(4 - r);
+    pad_count = static_cast<std::int32_t>(bytes_per_word - r);
   }
   if (n == 1) {
     // Filled up with the previous block's enciphered word 1 (zero before any block).
     block[1] = previous_word1;
     n = 2;
-    pad_count += 4;
+    pad_count += static_cast<std::int32_t>(bytes_per_word);
   }
   return n;
 }
@@ -103,7 +115,7 @@ std::optional<Failure> encipher_file(DriverFrame& frame, std::int64_t n_block_wo
   if (!pipeline.start()) return Failure{out_of_memory};
 
   WipedArray<GammaEntry> gamma_table;
-  const std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
+  std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
   if (!keys) return Failure{out_of_memory};
   const auto n_block = static_cast<Word>(n_block_words);
   Word previous_word1 = 0;
@@ -114,12 +126,9 @@ std::optional<Failure> encipher_file(DriverFrame& frame, std::int64_t n_block_wo
     Word* const batch = chunk.words();
     const std::int64_t got_words = chunk.size / bytes_per_word;
     final_block = got_words < batch_words;
-    swap_to_little_endian(batch, static_cast<std::size_t>(got_words));
+    from_little_endian(batch, static_cast<std::size_t>(got_words));
     const std::int64_t full_blocks = got_words / n_block_words;
-    for (std::int64_t b = 0; b < full_blocks; ++b) {
-      if (b + 1 < full_blocks) prefetch_upward(batch + (b + 1) * n_block_words, n_block);
-      encipher_block(*keys, batch + b * n_block_words, n_block, mcyc);
-    }
+    encipher_blocks(*keys, batch, full_blocks, n_block, mcyc);
     if (full_blocks > 0) previous_word1 = batch[(full_blocks - 1) * n_block_words + 1];
     std::int64_t out_words = full_blocks * n_block_words;
     if (final_block) {
@@ -130,7 +139,7 @@ std::optional<Failure> encipher_file(DriverFrame& frame, std::int64_t n_block_wo
       encipher_block(*keys, last, n, mcyc);
       out_words += n;
     }
-    swap_to_little_endian(batch, static_cast<std::size_t>(out_words));
+    to_little_endian(batch, static_cast<std::size_t>(out_words));
     if (!pipeline.write(chunk, -1, out_words * bytes_per_word))
       return frame.output_failure(pipeline.failure_reason());
     progress.advance(chunk.size);
@@ -144,8 +153,8 @@ std::optional<Failure> encipher_file(DriverFrame& frame, std::int64_t n_block_wo
 std::optional<Failure> decipher_file(DriverFrame& frame, std::int64_t n_block_words,
                                      std::int64_t data_words, std::int32_t pad_count,
                                      std::int32_t mcyc) {
-  const auto header_bytes = static_cast<std::int64_t>(frame.key_words.size() + 1) * 4;
-  const std::int64_t plain_size = data_words * 4 - pad_count;
+  const std::int64_t data_start = header_bytes(frame.key_words.size());
+  const std::int64_t plain_size = data_words * bytes_per_word - pad_count;
   const std::int64_t batch_blocks = blocks_per_batch(n_block_words);
   // The buffers never larger than the data needs.
   const std::int64_t buffer_words =
@@ -156,14 +165,15 @@ std::optional<Failure> decipher_file(DriverFrame& frame, std::int64_t n_block_wo
   };
   const auto batch_ending_at = [=](std::int64_t last) {
     const std::int64_t first = std::max<std::int64_t>(0, last - batch_blocks + 1);
-    const std::int64_t start = first * n_block_words * 4;
-    return Batch{first, last, start, std::min(data_words, (last + 1) * n_block_words) * 4 - start};
+    const std::int64_t start = first * n_block_words * bytes_per_word;
+    return Batch{first, last, start,
+                 std::min(data_words, (last + 1) * n_block_words) * bytes_per_word - start};
   };
   const std::int64_t last_block = data_words / n_block_words;
   ReadPlan reads = [=, last = last_block](Stretch& next) mutable {
     if (last < 0) return false;
     const Batch b = batch_ending_at(last);
-    next = {header_bytes + b.start, b.bytes};
+    next = {data_start + b.start, b.bytes};
     last -= batch_blocks;
     return true;
   };
@@ -176,22 +186,23 @@ std::optional<Failure> decipher_file(DriverFrame& frame, std::int64_t n_block_wo
     return frame.output_failure(platform::failure_reason());
 
   WipedArray<GammaEntry> gamma_table;
-  const std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
+  std::optional<BlockKeys> keys = keys_of(frame, gamma_table);
   if (!keys) return Failure{out_of_memory};
-  Progress progress(data_words * 4);
+  Progress progress(data_words * bytes_per_word);
   for (std::int64_t last = last_block; last >= 0; last -= batch_blocks) {
     const Batch b = batch_ending_at(last);
     ChunkPipeline::Chunk chunk;
     if (!pipeline.next(chunk)) return frame.input_failure(pipeline.failure_reason());
     Word* const batch = chunk.words();
-    swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
-    for (std::int64_t t = b.last; t >= b.first; --t) {
-      const std::int64_t n = std::min(n_block_words, data_words - t * n_block_words);
-      if (t > b.first)
-        prefetch_downward(batch + (t - 1 - b.first) * n_block_words, static_cast<Word>(n_block_words));
-      decipher_block(*keys, batch + (t - b.first) * n_block_words, static_cast<Word>(n), mcyc);
+    from_little_endian(batch, static_cast<std::size_t>(b.bytes / bytes_per_word));
+    // The data's last block may be shorter than the rest (or empty): it goes first.
+    std::int64_t whole_blocks = b.last - b.first + 1;
+    if (const std::int64_t n = data_words - b.last * n_block_words; n < n_block_words) {
+      decipher_block(*keys, batch + (b.last - b.first) * n_block_words, static_cast<Word>(n), mcyc);
+      --whole_blocks;
     }
-    swap_to_little_endian(batch, static_cast<std::size_t>(b.bytes / 4));
+    decipher_blocks(*keys, batch, whole_blocks, static_cast<Word>(n_block_words), mcyc);
+    to_little_endian(batch, static_cast<std::size_t>(b.bytes / bytes_per_word));
     // The pad bytes at the very end are not written: the output is already cut.
     if (!pipeline.write(chunk, b.start, std::min(b.bytes, plain_size - b.start)))
       return frame.output_failure(pipeline.failure_reason());
@@ -216,8 +227,9 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
 
   // The header's place, filled in once the key state is final.
   WordBuffer header;
+  const auto header_size = static_cast<std::size_t>(header_bytes(n_key));
   if (!header.obtain(n_key + 1)) return DriverFrame::fail(out_of_memory);
-  if (!platform::write_fully(frame.output(), header.data(), (n_key + 1) * 4))
+  if (!platform::write_fully(frame.output(), header.data(), header_size))
     return DriverFrame::fail(frame.output_failure(platform::failure_reason()));
 
   prepare_gamma(frame.gamma_words.data(), frame.gamma_words.size(), frame.key_words.data(), n_key,
@@ -235,8 +247,8 @@ bool block_encrypt_file(const char* in, const char* out, const char* key, const 
 
   for (std::size_t t = 0; t < n_key; ++t) header[t] = frame.key_words[t] ^ frame.key_copy[t];
   header[n_key] = static_cast<Word>(pad_count);
-  swap_to_little_endian(header.data(), n_key + 1);
-  if (!platform::write_fully_at(frame.output(), header.data(), (n_key + 1) * 4, 0))
+  to_little_endian(header.data(), n_key + 1);
+  if (!platform::write_fully_at(frame.output(), header.data(), header_size, 0))
     return DriverFrame::fail(frame.output_failure(platform::failure_reason()));
   if (!frame.close_files()) return false;
   frame.report_done("Done.\n");
@@ -258,22 +270,22 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
     return BlockVerdict::failed;
   }
 
-  // The header: the final key state XOR the key file, then the pad count.
   const std::int64_t size = frame.input_size();
-  const auto header_bytes = static_cast<std::int64_t>(n_key + 1) * 4;
+  const std::int64_t header_size = header_bytes(n_key);
+  const bool whole_words = size % bytes_per_word == 0;
   Word pad_word = 0;
-  if (size < header_bytes || size % 4 != 0 ||
-      !load_word_file(frame.input(), header_bytes - 4, frame.key_words.data()) ||
-      !load_word_file(frame.input(), 4, &pad_word)) {
-    if (size >= header_bytes && size % 4 == 0)
+  if (size < header_size || !whole_words ||
+      !load_word_file(frame.input(), header_size - bytes_per_word, frame.key_words.data()) ||
+      !load_word_file(frame.input(), bytes_per_word, &pad_word)) {
+    if (size >= header_size && whole_words)
       DriverFrame::fail(frame.input_failure(platform::failure_reason()));
     else
       DriverFrame::fail(damaged);
     return BlockVerdict::failed;
   }
   const auto pad_count = static_cast<std::int32_t>(pad_word);
-  const std::int64_t data_words = (size - header_bytes) / 4;
-  if (pad_count < 0 || pad_count > 7 || pad_count > data_words * 4) {
+  const std::int64_t data_words = (size - header_size) / bytes_per_word;
+  if (pad_count < 0 || pad_count > max_pad_bytes || pad_count > data_words * bytes_per_word) {
     DriverFrame::fail(damaged);
     return BlockVerdict::failed;
   }

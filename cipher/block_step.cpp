@@ -12,6 +12,12 @@ constexpr Word words_per_line = 64 / sizeof(Word);
 // registers instead of copying them round, some 10 % faster (bench/).
 #define STEP_PAIRS _Pragma("GCC unroll 2")
 
+namespace {
+
+// The steps reach a block's words in random order, each on the chain of the
+// one before; asking for the block's lines first spares them the misses. The
+// lines are asked for in the order the cycles start on them: enciphering runs
+// up the block, deciphering down.
 void prefetch_upward(const Word* block, Word n) {
   for (Word k = 0; k < n; k += words_per_line) __builtin_prefetch(block + k);
 }
@@ -21,7 +27,6 @@ void prefetch_downward(const Word* block, Word n) {
     __builtin_prefetch(block + end - 1);
 }
 
-namespace {
 // Calls f(keys, n_block) with every modulus of the kind its divisor needs. The
 // typed keys are local copies, so the compiler need not reload the moduli
 // after every store to a block or key word, which might otherwise alias them.
@@ -46,7 +51,7 @@ void fill_gamma_entries(const Word* gamma_words, const Modulus& n_gamma, GammaEn
   }
 }
 
-void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
+void encipher_block(BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0) return;
   prefetch_upward(block, n);
   with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
@@ -64,7 +69,7 @@ void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
   });
 }
 
-void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
+void decipher_block(BlockKeys& keys, Word* block, Word n, std::int32_t mcyc) {
   if (n == 0 || mcyc < 1) return;
   prefetch_downward(block, n);
   with_typed_moduli(keys, n, [&](const auto& typed, const auto& n_block) {
@@ -81,6 +86,21 @@ void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcy
       }
     }
   });
+}
+
+// The next block is asked for while the steps work on this one.
+void encipher_blocks(BlockKeys& keys, Word* blocks, std::int64_t count, Word n, std::int32_t mcyc) {
+  for (std::int64_t b = 0; b < count; ++b) {
+    if (b + 1 < count) prefetch_upward(blocks + (b + 1) * n, n);
+    encipher_block(keys, blocks + b * n, n, mcyc);
+  }
+}
+
+void decipher_blocks(BlockKeys& keys, Word* blocks, std::int64_t count, Word n, std::int32_t mcyc) {
+  for (std::int64_t b = count - 1; b >= 0; --b) {
+    if (b > 0) prefetch_downward(blocks + (b - 1) * n, n);
+    decipher_block(keys, blocks + b * n, n, mcyc);
+  }
 }
 
 }  // namespace morlak

@@ -1,6 +1,7 @@
 // The block step, its inverse and the cycles over one block: the hot loops of block mode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "words.h"
@@ -29,6 +30,10 @@ using BlockKeys = BasicBlockKeys<Modulus, Modulus>;
 
 // Tabulates the prepared gamma for the steps; entries has room for n_gamma.
 void fill_gamma_entries(const Word* gamma_words, const Modulus& n_gamma, GammaEntry* entries);
+
+// The steps need a key of at least two words: then l below differs from i, so
+// K[l] is rewritten from ki in one expression without reading K[i] again.
+inline constexpr std::size_t min_key_words = 2;
 
 // Mixes block word k into the key state at key position i and the state back into the block.
 template <class Keys, class BlockModulus>
@@ -71,17 +76,15 @@ constexpr Word last_step_position(Word n, std::int32_t mcyc, Word n_key) {
   return end == 0 ? n_key - 1 : end - 1;
 }
 
-// The steps reach a block's words in random order, each on the chain of the
-// one before; asking for the block's lines first spares them the misses. The
-// lines are asked for in the order the cycles start on them: enciphering runs
-// up the block, deciphering down. The cycles below ask for their own block;
-// a caller may ask for the next block early, while the steps run on this one.
-void prefetch_upward(const Word* block, Word n);
-void prefetch_downward(const Word* block, Word n);
-
-// mcyc cycles of block_step over a block of n words, the key position running from 0.
-void encipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
+// mcyc cycles of block_step over a block of n words, the key position running
+// from 0. The key state in `keys` runs on.
+void encipher_block(BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
 // The same cycles undone, the key position running back from where they ended.
-void decipher_block(const BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
+void decipher_block(BlockKeys& keys, Word* block, Word n, std::int32_t mcyc);
+
+// The cycles over `count` consecutive blocks of n words each: enciphering from
+// the first to the last, deciphering from the last to the first.
+void encipher_blocks(BlockKeys& keys, Word* blocks, std::int64_t count, Word n, std::int32_t mcyc);
+void decipher_blocks(BlockKeys& keys, Word* blocks, std::int64_t count, Word n, std::int32_t mcyc);
 
 }  // namespace morlak

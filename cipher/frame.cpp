@@ -23,11 +23,6 @@ std::optional<std::int32_t> parse_count(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-DriverFrame::~DriverFrame() {
-  // The word buffers wipe themselves and the output discards itself as members.
-  if (input_ >= 0) platform::close_file(input_);
-}
-
 bool DriverFrame::fail(const char* message) {
   std::fputs(message, stdout);
   return false;
@@ -53,7 +48,7 @@ Failure DriverFrame::output_failure(const std::string& reason) const {
 
 bool DriverFrame::open_files(const OpenMessages& messages) {
   input_ = platform::open_regular_for_reading(paths_.input);
-  if (input_ < 0) return fail({messages.input, paths_.input, platform::failure_reason()});
+  if (!input_.is_open()) return fail({messages.input, paths_.input, platform::failure_reason()});
   // The output replaces its file: never let that destroy one of the inputs.
   for (const char* other : {paths_.input, paths_.key, paths_.gamma}) {
     if (platform::same_file(paths_.output, other))
@@ -61,7 +56,7 @@ bool DriverFrame::open_files(const OpenMessages& messages) {
   }
   if (!output_.open(paths_.output))
     return fail({messages.output, paths_.output, platform::failure_reason()});
-  input_size_ = platform::file_size(input_);
+  input_size_ = platform::file_size(input_.get());
   if (input_size_ < 0) return fail(input_failure(platform::failure_reason()));
   std::printf("In file:\t%s   %" PRId64 " bytes\nOut file:\t%s\n", paths_.input, input_size_,
               paths_.output);
@@ -78,14 +73,9 @@ bool DriverFrame::parse(const char* text, std::int32_t& value) {
 }
 
 bool DriverFrame::load_words(const char* path, const WordFileRule& rule, WordBuffer& words) {
-  const int fd = platform::open_regular_for_reading(path);
-  if (fd < 0) return fail({rule.open_failed, path, platform::failure_reason()});
-  struct Closer {
-    int fd;
-    ~Closer() { platform::close_file(fd); }
-  } closer{fd};
-
-  const std::int64_t size = platform::file_size(fd);
+  const platform::File file = platform::open_regular_for_reading(path);
+  if (!file.is_open()) return fail({rule.open_failed, path, platform::failure_reason()});
+  const std::int64_t size = platform::file_size(file.get());
   if (size < 0) return fail({rule.read_failed, path, platform::failure_reason()});
   if (size == 0) return fail(rule.empty);
   if (size < rule.min_bytes) return fail(rule.too_short);
@@ -93,7 +83,7 @@ bool DriverFrame::load_words(const char* path, const WordFileRule& rule, WordBuf
   // Every index sum is formed in 32 bits, so no array may have more words.
   if (n > std::int64_t{UINT32_MAX} || !words.obtain(static_cast<std::size_t>(n)))
     return fail(out_of_memory);
-  if (!load_word_file(fd, size, words.data()))
+  if (!load_word_file(file.get(), size, words.data()))
     return fail({rule.read_failed, path, platform::failure_reason()});
   return true;
 }
@@ -110,8 +100,7 @@ bool DriverFrame::start_output() {
 }
 
 bool DriverFrame::close_files() {
-  if (input_ >= 0) platform::close_file(input_);
-  input_ = -1;
+  input_.close();
   return output_.commit() || fail(output_failure(platform::failure_reason()));
 }
 

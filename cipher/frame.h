@@ -60,7 +60,9 @@ class DriverFrame {
   explicit DriverFrame(const DriverPaths& paths) : paths_(paths) {}
   DriverFrame(const DriverFrame&) = delete;
   DriverFrame& operator=(const DriverFrame&) = delete;
-  ~DriverFrame();  // the clean-up: buffers wiped and released, files closed, an unfinished output discarded
+  // The clean-up is the members': buffers wiped and released, files closed,
+  // an unfinished output discarded.
+  ~DriverFrame() = default;
 
   // Opens input and output, reports them and starts the clock.
   bool open_files(const OpenMessages& messages);
@@ -85,7 +87,7 @@ class DriverFrame {
   Failure input_failure(const std::string& reason) const;
   Failure output_failure(const std::string& reason) const;
 
-  int input() const { return input_; }
+  int input() const { return input_.get(); }
   int output() const { return output_.fd(); }
   std::int64_t input_size() const { return input_size_; }
 
@@ -95,7 +97,7 @@ class DriverFrame {
 
  private:
   DriverPaths paths_;
-  int input_ = -1;
+  platform::File input_;
   platform::OutputFile output_;
   std::int64_t input_size_ = 0;
   std::int64_t start_ms_ = 0;

@@ -87,12 +87,17 @@ unsigned current_umask() {
 
 const std::string& failure_reason() { return last_failure; }
 
-int open_regular_for_reading(const char* path) {
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+File open_regular_for_reading(const char* path) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     failed_with(errno);
-    return -1;
+    return File();
   }
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -103,10 +108,10 @@ int open_regular_for_reading(const char* path) {
     else
       failed_with("Not a regular file");
     ::close(fd);
-    return -1;
+    return File();
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return File(fd);
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -205,8 +210,6 @@ void OutputFile::discard() {
   temporary_.clear();
   kind_ = Kind::closed;
 }
-
-bool close_file(int fd) { return ::close(fd) == 0; }
 
 std::int64_t file_size(int fd) {
   struct stat st{};

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace morlak::platform {
 
@@ -12,10 +13,34 @@ namespace morlak::platform {
 // its error (strerror), or a text of ours where the system gave none.
 const std::string& failure_reason();
 
-// Open for reading; -1 on failure or when the path is not a regular file.
-// Never waits: a FIFO without a writer is refused at once.
-int open_regular_for_reading(const char* path);
-bool close_file(int fd);
+// An open file descriptor, closed when its owner goes.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  bool is_open() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens for reading; not open on failure or when the path is not a regular
+// file. Never waits: a FIFO without a writer is refused at once.
+File open_regular_for_reading(const char* path);
 
 // Where a run's output goes. A regular file, or a name that no file has yet,
 // is written as a hidden temporary file beside it and renamed over it only

@@ -47,7 +47,7 @@ std::optional<Failure> transform_file(const DriverFrame& frame, StreamState& sta
                                       StreamDirection direction) {
   // A small file needs buffers no larger than itself.
   const std::int64_t chunk =
-      std::min(chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * 4);
+      std::min(chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * bytes_per_word);
   ChunkPipeline pipeline(frame.input(), frame.output(), chunk,
                          forward_reads(frame.input_size(), chunk));
   if (!pipeline.start()) return Failure{out_of_memory};

@@ -10,7 +10,7 @@ bool load_word_file(int fd, std::int64_t size, Word* words) {
   words[n - 1] = 0;  // the zero high bytes of a partial word
   const auto bytes = static_cast<std::size_t>(size);
   if (platform::read_fully(fd, words, bytes) != size) return false;
-  swap_to_little_endian(words, static_cast<std::size_t>(n));
+  from_little_endian(words, static_cast<std::size_t>(n));
   return true;
 }
 

@@ -101,8 +101,9 @@ inline void store32_le(unsigned char* p, Word w) {
   std::memcpy(p, &w, sizeof w);
 }
 
-// Turns little-endian file words into host words in place, or back (the same swap).
-inline void swap_to_little_endian(Word* words, std::size_t n) {
+// Words as read from a file (little-endian) made host words, in place; nothing
+// to do on a little-endian host.
+inline void from_little_endian(Word* words, std::size_t n) {
   if constexpr (std::endian::native == std::endian::big) {
     for (std::size_t t = 0; t < n; ++t) words[t] = __builtin_bswap32(words[t]);
   } else {
@@ -110,6 +111,9 @@ inline void swap_to_little_endian(Word* words, std::size_t n) {
     (void)n;
   }
 }
+
+// Host words made little-endian for a file, in place: the same swap.
+inline void to_little_endian(Word* words, std::size_t n) { from_little_endian(words, n); }
 
 // Fills words[0 .. word_count(size)) from an open file of `size` bytes; a final
 // partial word is zero-extended. False when the file cannot be read whole.

@@ -129,7 +129,7 @@ std::vector<Word> last_block_deciphered(const Bytes& file, const Bytes& key, con
   const std::size_t data_words = all.size() - key_file.size() - 1;
   const std::size_t last = data_words % n_block == 0 ? n_block : data_words % n_block;
   std::vector<Word> block(all.end() - static_cast<std::ptrdiff_t>(last), all.end());
-  const morlak::BlockKeys keys{state.data(), morlak::Modulus(static_cast<Word>(state.size())),
+  morlak::BlockKeys keys{state.data(), morlak::Modulus(static_cast<Word>(state.size())),
                               table.data(), n_gamma};
   morlak::decipher_block(keys, block.data(), static_cast<Word>(block.size()), mcyc);
   return block;
@@ -391,7 +391,7 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
     const auto block0 = block;
     std::vector<morlak::GammaEntry> table(n_gamma);
     morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(n_gamma), table.data());
-    const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
+    morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
                                  morlak::Modulus(n_gamma)};
     const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
     morlak::encipher_block(keys, block.data(), n_block, mcyc);
@@ -424,7 +424,7 @@ TEST(BlockStep, TheCyclesEqualThePlainStepForEveryKindOfSize) {
         const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
         std::vector<morlak::GammaEntry> table(n_gamma);
         morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(n_gamma), table.data());
-        const morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
+        morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
                                      morlak::Modulus(n_gamma)};
         morlak::encipher_block(keys, block.data(), n_block, mcyc);
         plain_encipher_block(plain_key, gamma, plain_block, mcyc);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "morlak_fixture.h"
-#include "sample_block.h"
 
 namespace morlak_test {
 namespace {
@@ -60,8 +59,10 @@ TEST_F(Dispatch, CommandAndModeIgnoreLetterCaseAndExtraArgumentsAreIgnored) {
 }
 
 TEST_F(Dispatch, TheSampleCommandWritesItsFixedBlock) {
-  const Bytes sample(reinterpret_cast<const char*>(morlak::sample_block.data()),
-                     morlak::sample_block.size());
+  // The program's fixed 68 bytes, written out here so that a changed byte shows.
+  const Bytes sample = from_hex(
+      "798092efb5ad9f74dfddd4eaf26d42dc4f567fab59f556558e240036e4fd92c5b2873162"
+      "20a33e7c16ec041ad48fc7890ce300eedb030a74f748109240bc55b33ff92bd7");
   for (const auto& args : std::vector<std::vector<std::string>>{{"c"}, {"C", "-b", "whatever"}}) {
     const Outcome run = morlak(args);
     EXPECT_EQ(run.status, 0);

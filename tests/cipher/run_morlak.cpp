@@ -37,11 +37,12 @@ const std::string usage =
 
 
 const std::string& banner() {
-  // Taken from a run, so the tests stay with whatever the banner says.
-  static const std::string text = [] {
-    const auto run = run_morlak(std::filesystem::temp_directory_path(), {"x"});
-    return run.output.substr(0, run.output.find("\n\n") + 2);
-  }();
+  static const std::string text =
+      "Gamma word cipher for files, version 1.0\n"
+      "Written and maintained by its developers.\n"
+      "Copyright (c) 2026 the developers. Free software under the MIT license.\n"
+      "Provided as is, without any warranty; the license gives the terms of use.\n"
+      "\n";
   return text;
 }
 

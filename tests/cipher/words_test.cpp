@@ -80,12 +80,12 @@ TEST(LoadWordFile, ReadsLittleEndianAndZeroExtendsAPartialLastWord) {
   morlak_test::TempDir dir;
   for (const auto& c : cases) {
     dir.write("f", morlak_test::from_hex(c.hex));
-    const int fd = platform::open_regular_for_reading((dir / "f").c_str());
+    const platform::File file = platform::open_regular_for_reading((dir / "f").c_str());
+    const int fd = file.get();
     ASSERT_GE(fd, 0);
     const std::int64_t size = platform::file_size(fd);
     std::vector<Word> words(static_cast<std::size_t>(word_count(size)), 0xA5A5A5A5U);
     ASSERT_TRUE(load_word_file(fd, size, words.data()));
-    platform::close_file(fd);
     EXPECT_EQ(words, c.words) << c.hex;
   }
 }
@@ -93,10 +93,10 @@ TEST(LoadWordFile, ReadsLittleEndianAndZeroExtendsAPartialLastWord) {
 TEST(LoadWordFile, FailsWhenTheFileIsShorterThanItsSize) {
   morlak_test::TempDir dir;
   dir.write("f", "12345");
-  const int fd = platform::open_regular_for_reading((dir / "f").c_str());
+  const platform::File file = platform::open_regular_for_reading((dir / "f").c_str());
+  const int fd = file.get();
   std::vector<Word> words(3);
   EXPECT_FALSE(load_word_file(fd, 9, words.data()));
-  platform::close_file(fd);
 }
 
 TEST(ParseCount, FollowsTheAtoiRuleAndRefusesZeroAndOverflow) {
