@@ -74,8 +74,8 @@ void block_kernel(benchmark::State& state, BlockCycles cycles, std::size_t n_key
   const morlak::Modulus gamma_modulus(static_cast<Word>(n_gamma));
   std::vector<morlak::GammaEntry> table(n_gamma);
   morlak::fill_gamma_entries(gamma.data(), gamma_modulus, table.data());
-  morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)),
-                               table.data(), gamma_modulus};
+  morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)), table.data(),
+                         gamma_modulus};
   for (auto _ : state) {
     cycles(keys, block.data(), block_words, mcyc);
     benchmark::ClobberMemory();

@@ -9,10 +9,10 @@
 // It prints nothing on success and checks no more than it needs to run.
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 #include <vector>
 
 namespace {

@@ -20,10 +20,9 @@ namespace morlak {
 namespace {
 
 // A one-word key collapses the key state: such a file could never be deciphered.
-constexpr WordFileRule block_key_rule{
-    key_file_rule.open_failed, key_file_rule.read_failed, key_file_rule.empty,
-    (min_key_words - 1) * bytes_per_word + 1,
-    "Key file must be at least 5 bytes long in block mode!\n"};
+constexpr WordFileRule block_key_rule{key_file_rule.open_failed, key_file_rule.read_failed,
+                                      key_file_rule.empty, (min_key_words - 1) * bytes_per_word + 1,
+                                      "Key file must be at least 5 bytes long in block mode!\n"};
 
 constexpr OpenMessages block_file_messages{"Error opening Ciphertext file!\n",
                                            "Error opening Plaintext file!\n"};
@@ -300,7 +299,8 @@ BlockVerdict block_decrypt_file(const char* in, const char* out, const char* key
                 counts.gcyc);
   for (std::size_t t = 0; t < n_key; ++t) frame.key_words[t] ^= frame.key_copy[t];
 
-  if (const auto failure = decipher_file(frame, n_block_words, data_words, pad_count, counts.mcyc)) {
+  if (const auto failure =
+          decipher_file(frame, n_block_words, data_words, pad_count, counts.mcyc)) {
     DriverFrame::fail(*failure);
     return BlockVerdict::failed;
   }

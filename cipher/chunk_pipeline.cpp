@@ -22,7 +22,10 @@ ReadPlan forward_reads(std::int64_t size, std::int64_t chunk) {
 
 ChunkPipeline::ChunkPipeline(int input, int output, std::int64_t chunk_bytes, ReadPlan reads,
                              std::size_t buffers)
-    : input_(input), output_(output), chunk_bytes_(chunk_bytes), reads_(std::move(reads)),
+    : input_(input),
+      output_(output),
+      chunk_bytes_(chunk_bytes),
+      reads_(std::move(reads)),
       buffers_(buffers) {}
 
 ChunkPipeline::~ChunkPipeline() { stop(); }
@@ -95,8 +98,7 @@ void ChunkPipeline::run() {
       lock.unlock();
       const void* const data = buffers_[job.buffer].data();
       const auto bytes = static_cast<std::size_t>(job.bytes);
-      const bool ok = job.bytes == 0 ||
-                      platform::write_fully_at(output_, data, bytes, job.offset);
+      const bool ok = job.bytes == 0 || platform::write_fully_at(output_, data, bytes, job.offset);
       lock.lock();
       writing_ = false;
       free_.push_back(job.buffer);
@@ -116,9 +118,10 @@ void ChunkPipeline::run() {
       reading_ = true;
       lock.unlock();
       auto* const bytes = reinterpret_cast<unsigned char*>(buffers_[buffer].data());
-      const bool ok = stretch.bytes == 0 ||
-                      platform::read_fully_at(input_, bytes, static_cast<std::size_t>(stretch.bytes),
-                                              stretch.offset) == stretch.bytes;
+      const bool ok =
+          stretch.bytes == 0 ||
+          platform::read_fully_at(input_, bytes, static_cast<std::size_t>(stretch.bytes),
+                                  stretch.offset) == stretch.bytes;
       lock.lock();
       reading_ = false;
       if (ok)

@@ -1,8 +1,8 @@
 #include "cli.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "block.h"
 #include "frame.h"
@@ -75,9 +75,12 @@ int block_mode(const char* const* argv) {
   }
   if (is(argv[1], "d")) {
     switch (block_decrypt_file(argv[3], argv[4], argv[5], argv[6], argv[7], argv[8], argv[9])) {
-      case BlockVerdict::decrypted: return exit_success;
-      case BlockVerdict::not_decrypted: return exit_failure;  // already said, with its time
-      case BlockVerdict::failed: return with_usage("Error decrypting file!\n%s\n");
+      case BlockVerdict::decrypted:
+        return exit_success;
+      case BlockVerdict::not_decrypted:
+        return exit_failure;  // already said, with its time
+      case BlockVerdict::failed:
+        return with_usage("Error decrypting file!\n%s\n");
     }
   }
   return bad_arguments();

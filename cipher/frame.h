@@ -33,8 +33,8 @@ struct WordFileRule {
   std::int64_t min_bytes;
   const char* too_short;  // printed when the size is below min_bytes
 };
-inline constexpr WordFileRule key_file_rule{"Error opening key file!\n", "Error reading key file!\n",
-                                            "Key file is empty!\n", 1, nullptr};
+inline constexpr WordFileRule key_file_rule{
+    "Error opening key file!\n", "Error reading key file!\n", "Key file is empty!\n", 1, nullptr};
 inline constexpr WordFileRule gamma_file_rule{"Error opening gamm file!\n",
                                               "Error reading gamm file!\n", "Gamm file is empty!\n",
                                               1, nullptr};

@@ -1,16 +1,16 @@
 #include "platform.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace morlak::platform {
 
@@ -50,7 +50,7 @@ extern "C" void on_interrupt(int signal_number) {
 // need not exist yet), so the temporary file is made in that file's folder.
 std::string follow_links(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -99,7 +99,7 @@ File open_regular_for_reading(const char* path) {
     failed_with(errno);
     return File();
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (st.st_mode == 0)
       failed_with(errno);
@@ -119,7 +119,7 @@ OutputFile::~OutputFile() { discard(); }
 bool OutputFile::open(const char* path) {
   discard();
   target_ = follow_links(path);
-  struct stat st{};
+  struct stat st {};
   const bool exists = ::lstat(target_.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return failed_with(errno);
   if (exists && !S_ISREG(st.st_mode)) {
@@ -172,8 +172,8 @@ bool OutputFile::commit() {
     kind_ = Kind::closed;
     return closed;
   }
-  if (owner_ >= 0 && (static_cast<uid_t>(owner_) != ::geteuid() ||
-                      static_cast<gid_t>(group_) != ::getegid())) {
+  if (owner_ >= 0 &&
+      (static_cast<uid_t>(owner_) != ::geteuid() || static_cast<gid_t>(group_) != ::getegid())) {
     // Keeps a replaced file's owner where the user may (root may).
     [[maybe_unused]] const int ignored =
         ::fchown(fd_, static_cast<uid_t>(owner_), static_cast<gid_t>(group_));
@@ -185,7 +185,7 @@ bool OutputFile::commit() {
     const InterruptsHeld held;
     // Something other than a regular file may have taken the name meanwhile:
     // it is never renamed over.
-    struct stat st{};
+    struct stat st {};
     const bool replaceable = ::lstat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode) ||
                              failed_with("Taken meanwhile by something not a regular file");
     done = done && replaceable &&
@@ -212,7 +212,7 @@ void OutputFile::discard() {
 }
 
 std::int64_t file_size(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     failed_with(errno);
     return -1;
@@ -221,7 +221,8 @@ std::int64_t file_size(int fd) {
 }
 
 bool same_file(const char* a, const char* b) {
-  struct stat sa{}, sb{};
+  struct stat sa {
+  }, sb{};
   return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -231,8 +232,8 @@ std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t off
   std::size_t got = 0;
   while (got < n) {
     const ssize_t r = offset < 0 ? ::read(fd, p + got, n - got)
-                                 : ::pread(fd, p + got, n - got, static_cast<off_t>(offset) +
-                                                                     static_cast<off_t>(got));
+                                 : ::pread(fd, p + got, n - got,
+                                           static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       failed_with(errno);
@@ -257,8 +258,8 @@ bool write_fully_at(int fd, const void* buffer, std::size_t n, std::int64_t offs
   std::size_t put = 0;
   while (put < n) {
     const ssize_t w = offset < 0 ? ::write(fd, p + put, n - put)
-                                 : ::pwrite(fd, p + put, n - put, static_cast<off_t>(offset) +
-                                                                      static_cast<off_t>(put));
+                                 : ::pwrite(fd, p + put, n - put,
+                                            static_cast<off_t>(offset) + static_cast<off_t>(put));
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) return failed_with(errno);
     if (w == 0) return failed_with(ENOSPC);
@@ -273,7 +274,7 @@ bool write_fully(int fd, const void* buffer, std::size_t n) {
 
 bool set_file_length(int fd, std::int64_t length) {
   // A device such as /dev/null has no length to set.
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return failed_with(errno);
   return !S_ISREG(st.st_mode) || ::ftruncate(fd, static_cast<off_t>(length)) == 0 ||
          failed_with(errno);
@@ -304,9 +305,9 @@ void note_progress_line(bool shown) { progress_line_shown.store(shown); }
 
 void clean_up_on_interrupt() {
   for (const int s : interrupts) {
-    struct sigaction previous{};
+    struct sigaction previous {};
     if (::sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     for (const int other : interrupts) sigaddset(&action.sa_mask, other);

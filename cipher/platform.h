@@ -1,8 +1,8 @@
 // Every operating-system call of morlak lives here, so a port touches one file.
 #pragma once
 
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -16,7 +16,8 @@ void mix_passes(Word* target, std::size_t n_target, const Word* source, std::siz
   const Modulus nt(static_cast<Word>(n_target));
   const Modulus ns(static_cast<Word>(n_source));
   for (std::int32_t pass = 0; pass < passes; ++pass) {
-    for (std::size_t j = 0; j < n_target; ++j) mix_step(target, nt, source, ns, static_cast<Word>(j));
+    for (std::size_t j = 0; j < n_target; ++j)
+      mix_step(target, nt, source, ns, static_cast<Word>(j));
   }
 }
 

@@ -11,7 +11,8 @@ constexpr std::int64_t redraw_ms = 100;
 }
 
 Progress::Progress(std::int64_t total_bytes)
-    : shown_(platform::standard_error_is_terminal()), total_(total_bytes),
+    : shown_(platform::standard_error_is_terminal()),
+      total_(total_bytes),
       start_ms_(platform::milliseconds_since_start()) {}
 
 Progress::~Progress() {
@@ -31,7 +32,8 @@ void Progress::advance(std::int64_t bytes) {
 
 void Progress::draw(std::int64_t now_ms) {
   drawn_ms_ = now_ms;
-  const double percent = total_ > 0 ? 100.0 * static_cast<double>(done_) / static_cast<double>(total_) : 100.0;
+  const double percent =
+      total_ > 0 ? 100.0 * static_cast<double>(done_) / static_cast<double>(total_) : 100.0;
   const double seconds = static_cast<double>(now_ms - start_ms_) / 1000.0;
   const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0.0;  // bytes per second
   std::fprintf(stderr, "\r%3.0f%%  %7.1f MB/s", percent, rate / 1e6);

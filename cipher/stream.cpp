@@ -46,8 +46,8 @@ void transform_partial_word(StreamState& state, unsigned char* bytes, std::size_
 std::optional<Failure> transform_file(const DriverFrame& frame, StreamState& state,
                                       StreamDirection direction) {
   // A small file needs buffers no larger than itself.
-  const std::int64_t chunk =
-      std::min(chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * bytes_per_word);
+  const std::int64_t chunk = std::min(
+      chunk_bytes, std::max<std::int64_t>(1, word_count(frame.input_size())) * bytes_per_word);
   ChunkPipeline pipeline(frame.input(), frame.output(), chunk,
                          forward_reads(frame.input_size(), chunk));
   if (!pipeline.start()) return Failure{out_of_memory};
@@ -62,7 +62,8 @@ std::optional<Failure> transform_file(const DriverFrame& frame, StreamState& sta
     // Only the input's own bytes are written, so the output needs no cut.
     if (const std::size_t r = n % bytes_per_word; r != 0)
       transform_partial_word(state, data.bytes + full_words * bytes_per_word, r);
-    if (!pipeline.write(data, -1, data.size)) return frame.output_failure(pipeline.failure_reason());
+    if (!pipeline.write(data, -1, data.size))
+      return frame.output_failure(pipeline.failure_reason());
     progress.advance(data.size);
   }
   if (!pipeline.finish()) return frame.output_failure(pipeline.failure_reason());
@@ -74,8 +75,7 @@ bool stream_file(const DriverPaths& paths, const char* gcyc_text, StreamDirectio
   std::int32_t gcyc = 0;
   if (!frame.open_files(plain_file_messages) || !frame.parse(gcyc_text, gcyc) ||
       !frame.load_key_twice(key_file_rule) ||
-      !frame.load_words(paths.gamma, stream_gamma_rule, frame.gamma_words) ||
-      !frame.start_output())
+      !frame.load_words(paths.gamma, stream_gamma_rule, frame.gamma_words) || !frame.start_output())
     return false;
   const std::size_t n_key = frame.key_words.size();
 

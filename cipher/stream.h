@@ -16,7 +16,9 @@ struct Keystream {
 class StreamState {
  public:
   StreamState(Word* key_copy, std::size_t n_key, Word* gamma_words, std::size_t n_gamma)
-      : key_(key_copy), gamma_(gamma_words), n_key_(static_cast<Word>(n_key)),
+      : key_(key_copy),
+        gamma_(gamma_words),
+        n_key_(static_cast<Word>(n_key)),
         n_gamma_(static_cast<Word>(n_gamma)) {}
 
   // Advances the state by one data word and gives that word's keystream.

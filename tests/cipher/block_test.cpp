@@ -21,7 +21,8 @@ const std::string damaged = "Ciphertext file is damaged or does not match the ke
 std::int32_t pad_count_of(const Bytes& block_file, std::size_t key_words) {
   std::uint32_t w = 0;
   for (int b = 3; b >= 0; --b)
-    w = (w << 8) | static_cast<unsigned char>(block_file[key_words * 4 + static_cast<std::size_t>(b)]);
+    w = (w << 8) |
+        static_cast<unsigned char>(block_file[key_words * 4 + static_cast<std::size_t>(b)]);
   return static_cast<std::int32_t>(w);
 }
 
@@ -74,16 +75,16 @@ TEST_F(BlockMode, TheBlockFileHasTheHeaderThePadCountAndWholeBlocks) {
     bool shrunk;
   };
   const Case cases[] = {
-      {16, "8", 16, 0, false},     // two full blocks, then an empty final block
-      {12, "8", 16, 4, false},     // the last word and a pad word
-      {20, "12", 20, 0, false},    // a final block of two words
-      {10, "8", 16, 6, false},     // a partial word and a pad word
-      {7, "10000", 8, 1, true},    // one block of a word and a partial word
-      {8, "8", 8, 0, false},       // exactly one block
-      {0, "8", 0, 0, true},        // the header alone
-      {4, "10000", 8, 4, true},    // one word grows to a block of two
-      {3, "2", 8, 5, false},       // a partial word alone, padded to two words
-      {9, "4", 16, 7, false},      // blocks of at least two words
+      {16, "8", 16, 0, false},   // two full blocks, then an empty final block
+      {12, "8", 16, 4, false},   // the last word and a pad word
+      {20, "12", 20, 0, false},  // a final block of two words
+      {10, "8", 16, 6, false},   // a partial word and a pad word
+      {7, "10000", 8, 1, true},  // one block of a word and a partial word
+      {8, "8", 8, 0, false},     // exactly one block
+      {0, "8", 0, 0, true},      // the header alone
+      {4, "10000", 8, 4, true},  // one word grows to a block of two
+      {3, "2", 8, 5, false},     // a partial word alone, padded to two words
+      {9, "4", 16, 7, false},    // blocks of at least two words
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, length " + c.length);
@@ -91,7 +92,8 @@ TEST_F(BlockMode, TheBlockFileHasTheHeaderThePadCountAndWholeBlocks) {
     dir.write("in", plain);
     const Outcome enc = encrypt("in", "enc", c.length);
     EXPECT_TRUE(ends_with_time(after_banner(enc),
-                               in_file_report("in", c.size, "enc") + (c.shrunk ? shrunk : ""), "Done.\n"))
+                               in_file_report("in", c.size, "enc") + (c.shrunk ? shrunk : ""),
+                               "Done.\n"))
         << enc.output;
     const Bytes file = dir.read("enc");
     ASSERT_EQ(file.size(), 4 * key_words + 4 + c.data_bytes);
@@ -119,7 +121,8 @@ std::vector<Word> last_block_deciphered(const Bytes& file, const Bytes& key, con
                                         std::int32_t gcyc, std::int32_t mcyc, std::size_t n_block) {
   const std::vector<Word> key_file = words_of(key);
   std::vector<Word> gamma_words = words_of(gamma);
-  morlak::prepare_gamma(gamma_words.data(), gamma_words.size(), key_file.data(), key_file.size(), gcyc);
+  morlak::prepare_gamma(gamma_words.data(), gamma_words.size(), key_file.data(), key_file.size(),
+                        gcyc);
   std::vector<morlak::GammaEntry> table(gamma_words.size());
   const morlak::Modulus n_gamma(static_cast<Word>(gamma_words.size()));
   morlak::fill_gamma_entries(gamma_words.data(), n_gamma, table.data());
@@ -130,7 +133,7 @@ std::vector<Word> last_block_deciphered(const Bytes& file, const Bytes& key, con
   const std::size_t last = data_words % n_block == 0 ? n_block : data_words % n_block;
   std::vector<Word> block(all.end() - static_cast<std::ptrdiff_t>(last), all.end());
   morlak::BlockKeys keys{state.data(), morlak::Modulus(static_cast<Word>(state.size())),
-                              table.data(), n_gamma};
+                         table.data(), n_gamma};
   morlak::decipher_block(keys, block.data(), static_cast<Word>(block.size()), mcyc);
   return block;
 }
@@ -181,8 +184,13 @@ TEST_F(BlockMode, EveryLengthAndBlockLengthRoundTrips) {
 TEST_F(BlockMode, LargeFilesRoundTripAcrossBatchesOfBlocks) {
   const std::size_t mib = std::size_t{1} << 20;
   const std::pair<std::size_t, const char*> cases[] = {
-      {mib, "8"}, {mib + 4, "8"}, {mib + 3, "8"}, {2 * mib + 4 * 7, "10000"},
-      {3 * mib + 1, "10000"}, {mib - 1, "1048580"}, {5 * mib / 2, "3000000"},
+      {mib, "8"},
+      {mib + 4, "8"},
+      {mib + 3, "8"},
+      {2 * mib + 4 * 7, "10000"},
+      {3 * mib + 1, "10000"},
+      {mib - 1, "1048580"},
+      {5 * mib / 2, "3000000"},
   };
   for (const auto& [size, length] : cases) {
     SCOPED_TRACE(std::to_string(size) + " bytes, length " + length);
@@ -202,7 +210,7 @@ TEST_F(BlockMode, AnyBlockLengthThatCutsTheSameBlocksDeciphers) {
     std::vector<const char*> deciphered_with;
   };
   const Case cases[] = {
-      {100, "9", {"10", "11", "12"}},                 // the same word count
+      {100, "9", {"10", "11", "12"}},                // the same word count
       {30, "10000", {"32", "10000", "2000000000"}},  // one block: any count at least its own
   };
   for (const auto& c : cases) {
@@ -271,7 +279,8 @@ TEST_F(BlockMode, EncipheringNeedsACycleButFilesWrittenWithoutOneStillDecipher) 
   // key of the same word count deciphers such a file.
   dir.write("old", Bytes(4 * key_words + 4, '\0') + plain);
   dir.write("key2", pseudo_random_bytes(40, 13));
-  expect_decrypted(decrypt("old", "dec", "8", "-5", "4", "key2"), "old", 4 * key_words + 4 + 24, "dec");
+  expect_decrypted(decrypt("old", "dec", "8", "-5", "4", "key2"), "old", 4 * key_words + 4 + 24,
+                   "dec");
   EXPECT_EQ(dir.read("dec"), plain);
 }
 
@@ -282,7 +291,8 @@ TEST_F(BlockMode, FailuresAreReportedWithTheirMessages) {
   const std::size_t header = 4 * key_words + 4;
   auto with_pad = [&](std::uint32_t pad) {
     Bytes f = good;
-    for (std::size_t b = 0; b < 4; ++b) f[header - 4 + b] = static_cast<char>((pad >> (8 * b)) & 0xFF);
+    for (std::size_t b = 0; b < 4; ++b)
+      f[header - 4 + b] = static_cast<char>((pad >> (8 * b)) & 0xFF);
     return f;
   };
   dir.write("short", good.substr(0, header - 4));
@@ -305,54 +315,102 @@ TEST_F(BlockMode, FailuresAreReportedWithTheirMessages) {
   const std::string dec_fail = with_usage("Error decrypting file!\n");
   const std::string enc_fail = with_usage("Error encrypting file!\n");
   const Case cases[] = {
-      {"missing block file", {"d", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
-       "Error opening Ciphertext file!\n", dec_fail},
-      {"output cannot be created", {"d", "-b", "enc", "no/out", "key", "gamma", "4", "2", "8"},
-       "Error opening Plaintext file!\n", dec_fail},
-      {"mcyc 0", {"d", "-b", "enc", "out", "none", "gamma", "4", "0", "8"},
-       enc_report + "Value must be integer!\n", dec_fail},
-      {"gcyc 0", {"d", "-b", "enc", "out", "key", "gamma", "0", "2", "8"},
-       enc_report + "Value must be integer!\n", dec_fail},
-      {"length not a number", {"d", "-b", "enc", "out", "key", "gamma", "4", "2", "x"},
-       enc_report + "Value must be integer!\n", dec_fail},
-      {"negative length, decrypting", {"d", "-b", "enc", "out", "key", "gamma", "4", "2", "-8"},
-       enc_report + "Block length must be positive!\n", dec_fail},
-      {"negative length, encrypting", {"e", "-b", "in", "out", "key", "gamma", "4", "2", "-8"},
-       in_report + "Block length must be positive!\n", enc_fail},
-      {"missing key, decrypting", {"d", "-b", "enc", "out", "none", "gamma", "4", "2", "8"},
-       enc_report + "Error opening key file!\n", dec_fail},
-      {"missing key, encrypting", {"e", "-b", "in", "out", "none", "gamma", "4", "2", "8"},
-       in_report + "Error opening key file!\n", enc_fail},
-      {"one-word key, decrypting", {"d", "-b", "enc", "out", "k4", "gamma", "4", "2", "8"},
-       enc_report + "Key file must be at least 5 bytes long in block mode!\n", dec_fail},
-      {"one-word key, encrypting", {"e", "-b", "in", "out", "k4", "gamma", "4", "2", "8"},
-       in_report + "Key file must be at least 5 bytes long in block mode!\n", enc_fail},
-      {"empty key", {"e", "-b", "in", "out", "k0", "gamma", "4", "2", "8"},
-       in_report + "Key file is empty!\n", enc_fail},
-      {"empty gamma", {"d", "-b", "enc", "out", "key", "g0", "4", "2", "8"},
-       enc_report + "Gamm file is empty!\n", dec_fail},
-      {"missing gamma, decrypting", {"d", "-b", "enc", "out", "key", "none", "4", "2", "8"},
-       enc_report + "Error opening gamm file!\n", dec_fail},
-      {"missing gamma, encrypting", {"e", "-b", "in", "out", "key", "none", "4", "2", "8"},
-       in_report + "Error opening gamm file!\n", enc_fail},
-      {"missing input, encrypting", {"e", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
-       "Error opening input file!\n", enc_fail},
-      {"shorter than its header", {"d", "-b", "short", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("short", header - 4, "out") + damaged, dec_fail},
-      {"length not whole words", {"d", "-b", "odd", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("odd", good.size() + 1, "out") + damaged, dec_fail},
-      {"pad count above 7", {"d", "-b", "pad8", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("pad8", good.size(), "out") + damaged, dec_fail},
-      {"negative pad count", {"d", "-b", "padneg", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("padneg", good.size(), "out") + damaged, dec_fail},
-      {"pad count beyond the data", {"d", "-b", "padbig", "out", "key", "gamma", "4", "2", "8"},
-       in_file_report("padbig", header + 4, "out") + damaged, dec_fail},
-      {"output is the key", {"d", "-b", "enc", "key", "key", "gamma", "4", "2", "8"},
-       "Output file must differ from the input, key and gamm files!\n", dec_fail},
-      {"no cycle, encrypting", {"e", "-b", "in", "out", "key", "gamma", "4", "-1", "8"},
-       in_report + "Number of mcyc must be positive to encrypt!\n", enc_fail},
-      {"full disk", {"e", "-b", "in", "full", "key", "gamma", "4", "2", "8"},
-       in_file_report("in", 40, "full") + "Error writing output file!\n", enc_fail},
+      {"missing block file",
+       {"d", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
+       "Error opening Ciphertext file!\n",
+       dec_fail},
+      {"output cannot be created",
+       {"d", "-b", "enc", "no/out", "key", "gamma", "4", "2", "8"},
+       "Error opening Plaintext file!\n",
+       dec_fail},
+      {"mcyc 0",
+       {"d", "-b", "enc", "out", "none", "gamma", "4", "0", "8"},
+       enc_report + "Value must be integer!\n",
+       dec_fail},
+      {"gcyc 0",
+       {"d", "-b", "enc", "out", "key", "gamma", "0", "2", "8"},
+       enc_report + "Value must be integer!\n",
+       dec_fail},
+      {"length not a number",
+       {"d", "-b", "enc", "out", "key", "gamma", "4", "2", "x"},
+       enc_report + "Value must be integer!\n",
+       dec_fail},
+      {"negative length, decrypting",
+       {"d", "-b", "enc", "out", "key", "gamma", "4", "2", "-8"},
+       enc_report + "Block length must be positive!\n",
+       dec_fail},
+      {"negative length, encrypting",
+       {"e", "-b", "in", "out", "key", "gamma", "4", "2", "-8"},
+       in_report + "Block length must be positive!\n",
+       enc_fail},
+      {"missing key, decrypting",
+       {"d", "-b", "enc", "out", "none", "gamma", "4", "2", "8"},
+       enc_report + "Error opening key file!\n",
+       dec_fail},
+      {"missing key, encrypting",
+       {"e", "-b", "in", "out", "none", "gamma", "4", "2", "8"},
+       in_report + "Error opening key file!\n",
+       enc_fail},
+      {"one-word key, decrypting",
+       {"d", "-b", "enc", "out", "k4", "gamma", "4", "2", "8"},
+       enc_report + "Key file must be at least 5 bytes long in block mode!\n",
+       dec_fail},
+      {"one-word key, encrypting",
+       {"e", "-b", "in", "out", "k4", "gamma", "4", "2", "8"},
+       in_report + "Key file must be at least 5 bytes long in block mode!\n",
+       enc_fail},
+      {"empty key",
+       {"e", "-b", "in", "out", "k0", "gamma", "4", "2", "8"},
+       in_report + "Key file is empty!\n",
+       enc_fail},
+      {"empty gamma",
+       {"d", "-b", "enc", "out", "key", "g0", "4", "2", "8"},
+       enc_report + "Gamm file is empty!\n",
+       dec_fail},
+      {"missing gamma, decrypting",
+       {"d", "-b", "enc", "out", "key", "none", "4", "2", "8"},
+       enc_report + "Error opening gamm file!\n",
+       dec_fail},
+      {"missing gamma, encrypting",
+       {"e", "-b", "in", "out", "key", "none", "4", "2", "8"},
+       in_report + "Error opening gamm file!\n",
+       enc_fail},
+      {"missing input, encrypting",
+       {"e", "-b", "none", "out", "key", "gamma", "4", "2", "8"},
+       "Error opening input file!\n",
+       enc_fail},
+      {"shorter than its header",
+       {"d", "-b", "short", "out", "key", "gamma", "4", "2", "8"},
+       in_file_report("short", header - 4, "out") + damaged,
+       dec_fail},
+      {"length not whole words",
+       {"d", "-b", "odd", "out", "key", "gamma", "4", "2", "8"},
+       in_file_report("odd", good.size() + 1, "out") + damaged,
+       dec_fail},
+      {"pad count above 7",
+       {"d", "-b", "pad8", "out", "key", "gamma", "4", "2", "8"},
+       in_file_report("pad8", good.size(), "out") + damaged,
+       dec_fail},
+      {"negative pad count",
+       {"d", "-b", "padneg", "out", "key", "gamma", "4", "2", "8"},
+       in_file_report("padneg", good.size(), "out") + damaged,
+       dec_fail},
+      {"pad count beyond the data",
+       {"d", "-b", "padbig", "out", "key", "gamma", "4", "2", "8"},
+       in_file_report("padbig", header + 4, "out") + damaged,
+       dec_fail},
+      {"output is the key",
+       {"d", "-b", "enc", "key", "key", "gamma", "4", "2", "8"},
+       "Output file must differ from the input, key and gamm files!\n",
+       dec_fail},
+      {"no cycle, encrypting",
+       {"e", "-b", "in", "out", "key", "gamma", "4", "-1", "8"},
+       in_report + "Number of mcyc must be positive to encrypt!\n",
+       enc_fail},
+      {"full disk",
+       {"e", "-b", "in", "full", "key", "gamma", "4", "2", "8"},
+       in_file_report("in", 40, "full") + "Error writing output file!\n",
+       enc_fail},
   };
   // A disk that is full: a device of our own, where that may be made.
   const bool have_full = make_character_device(dir.path() / "full", 1, 7);
@@ -392,7 +450,7 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
     std::vector<morlak::GammaEntry> table(n_gamma);
     morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(n_gamma), table.data());
     morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
-                                 morlak::Modulus(n_gamma)};
+                           morlak::Modulus(n_gamma)};
     const auto mcyc = static_cast<std::int32_t>(1 + engine() % 3);
     morlak::encipher_block(keys, block.data(), n_block, mcyc);
     EXPECT_NE(key, key0);
@@ -403,8 +461,8 @@ TEST(BlockStep, TheInverseRestoresBlockAndKeyState) {
 }
 
 // The cycles take their remainders by masks or reciprocals and the gamma's
-// share from a table, and count the key position in runs; for every kind of key, gamma and block size they must
-// give what the plain step gives, block and key state alike.
+// share from a table, and count the key position in runs; for every kind of key, gamma and block
+// size they must give what the plain step gives, block and key state alike.
 TEST(BlockStep, TheCyclesEqualThePlainStepForEveryKindOfSize) {
   std::mt19937 engine(5);  // fixed seed: a failure replays
   const auto random_words = [&](Word n) {
@@ -425,7 +483,7 @@ TEST(BlockStep, TheCyclesEqualThePlainStepForEveryKindOfSize) {
         std::vector<morlak::GammaEntry> table(n_gamma);
         morlak::fill_gamma_entries(gamma.data(), morlak::Modulus(n_gamma), table.data());
         morlak::BlockKeys keys{key.data(), morlak::Modulus(n_key), table.data(),
-                                     morlak::Modulus(n_gamma)};
+                               morlak::Modulus(n_gamma)};
         morlak::encipher_block(keys, block.data(), n_block, mcyc);
         plain_encipher_block(plain_key, gamma, plain_block, mcyc);
         ASSERT_EQ(block, plain_block) << n_key << " " << n_gamma << " " << n_block;
@@ -443,10 +501,10 @@ TEST(BlockStep, TheLastPositionUsesTheFullProduct) {
     Word expected;
   };
   const Case cases[] = {
-      {2, 1, 2, 1},              // (2 mod 2) - 1 is negative: nK - 1
-      {3, 2, 3, 2},              // likewise
-      {5, 1, 3, 1},              // 5 mod 3 = 2, one back
-      {2500, 1000000, 7, 0},     // 2500000000 (beyond 2^31) mod 7 = 1
+      {2, 1, 2, 1},           // (2 mod 2) - 1 is negative: nK - 1
+      {3, 2, 3, 2},           // likewise
+      {5, 1, 3, 1},           // 5 mod 3 = 2, one back
+      {2500, 1000000, 7, 0},  // 2500000000 (beyond 2^31) mod 7 = 1
       {536870912, INT32_MAX, 1000003, static_cast<Word>((536870912ULL * INT32_MAX) % 1000003 - 1)},
   };
   for (const auto& c : cases)

@@ -30,8 +30,8 @@ class Fd {
 
 // Copies the planned stretches of `in` to the same places of `out`, each byte
 // XORed with 0x5A as a stand-in for the steps; gives what failed, or "".
-std::string copy_through(const Fd& in, const Fd& out, std::int64_t chunk,
-                         morlak::ReadPlan plan, morlak::ReadPlan same_plan, std::size_t buffers) {
+std::string copy_through(const Fd& in, const Fd& out, std::int64_t chunk, morlak::ReadPlan plan,
+                         morlak::ReadPlan same_plan, std::size_t buffers) {
   ChunkPipeline pipeline(in.get(), out.get(), chunk, std::move(plan), buffers);
   if (!pipeline.start()) return "start";
   morlak::Stretch stretch{};
@@ -64,9 +64,10 @@ morlak::ReadPlan backward_reads(std::int64_t size, std::int64_t chunk) {
 TEST(ChunkPipeline, EveryByteArrivesOnceInEitherOrderWithOneOrThreeBuffers) {
   const TempDir dir;
   constexpr std::int64_t chunk = 4096;
-  for (const std::int64_t size : {std::int64_t{0}, std::int64_t{1}, chunk - 1, chunk, chunk + 1,
-                                  7 * chunk + 3}) {
-    const Bytes data = pseudo_random_bytes(static_cast<std::size_t>(size), static_cast<unsigned>(size));
+  for (const std::int64_t size :
+       {std::int64_t{0}, std::int64_t{1}, chunk - 1, chunk, chunk + 1, 7 * chunk + 3}) {
+    const Bytes data =
+        pseudo_random_bytes(static_cast<std::size_t>(size), static_cast<unsigned>(size));
     dir.write("in", data);
     for (const bool backward : {false, true}) {
       for (const std::size_t buffers : {std::size_t{1}, std::size_t{3}}) {
@@ -101,10 +102,12 @@ TEST(ChunkPipeline, FailuresOfReadingAndWritingAreReportedWithTheirReason) {
     std::string failure;
   };
   const Case cases[] = {
-      {"the input cannot be read", O_WRONLY, O_WRONLY | O_CREAT, 10000, "read: Bad file descriptor"},
+      {"the input cannot be read", O_WRONLY, O_WRONLY | O_CREAT, 10000,
+       "read: Bad file descriptor"},
       {"the input is shorter than planned", O_RDONLY, O_WRONLY | O_CREAT, 20000,
        "read: File shrank while it was read"},
-      {"the output cannot be written", O_RDONLY, O_RDONLY | O_CREAT, 10000, "write: Bad file descriptor"},
+      {"the output cannot be written", O_RDONLY, O_RDONLY | O_CREAT, 10000,
+       "write: Bad file descriptor"},
   };
   for (const auto& c : cases) {
     for (const std::size_t buffers : {std::size_t{1}, std::size_t{3}}) {

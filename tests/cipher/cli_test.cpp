@@ -24,9 +24,15 @@ TEST_F(Dispatch, ArgumentErrorsNeverReachADriver) {
       {"no arguments", {}, not_enough, 1},
       {"six arguments", {"e", "-s", "in", "out", "key", "gamma"}, not_enough, 1},
       {"block mode needs nine", {"e", "-b", "in", "out", "key", "gamma", "4"}, not_enough, 1},
-      {"block mode needs nine, whatever the command", {"x", "-B", "in", "out", "key", "gamma", "4", "2"}, not_enough, 1},
+      {"block mode needs nine, whatever the command",
+       {"x", "-B", "in", "out", "key", "gamma", "4", "2"},
+       not_enough,
+       1},
       // Bad arguments are a failure, not a success.
-      {"block mode, unknown command", {"x", "-b", "in", "out", "key", "gamma", "4", "2", "8"}, bad, 1},
+      {"block mode, unknown command",
+       {"x", "-b", "in", "out", "key", "gamma", "4", "2", "8"},
+       bad,
+       1},
       {"stream mode, unknown command", {"x", "-s", "in", "out", "key", "gamma", "4"}, bad, 1},
       {"command is a whole word", {"enc", "-s", "in", "out", "key", "gamma", "4"}, bad, 1},
       {"unknown mode", {"e", "-x", "in", "out", "key", "gamma", "4"}, bad, 1},
@@ -77,8 +83,8 @@ TEST_F(Dispatch, TheSampleCommandFailsWhereItCannotCreateItsFile) {
     // root writes into a read-only folder; a folder of that name stops it instead
     std::filesystem::create_directory(dir.path() / "copyright.enc");
   } else {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   const Outcome run = morlak({"c"});
   EXPECT_EQ(after_banner(run), "Error opening output file!\n");

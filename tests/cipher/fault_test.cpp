@@ -39,19 +39,32 @@ TEST_F(Faults, EveryDriverFailsCleanly) {
   const std::string processing = with_usage("Error processing file!\n");
   const Driver drivers[] = {
       {"stream encryption", {"e", "-s"}, {"4"}, "plain", "Error opening input file!\n", processing},
-      {"stream decryption", {"d", "-s"}, {"4"}, "stream", "Error opening input file!\n", processing},
-      {"block encryption", {"e", "-b"}, {"4", "2", "10000"}, "plain", "Error opening input file!\n",
+      {"stream decryption",
+       {"d", "-s"},
+       {"4"},
+       "stream",
+       "Error opening input file!\n",
+       processing},
+      {"block encryption",
+       {"e", "-b"},
+       {"4", "2", "10000"},
+       "plain",
+       "Error opening input file!\n",
        with_usage("Error encrypting file!\n")},
-      {"block decryption", {"d", "-b"}, {"4", "2", "10000"}, "blocks",
-       "Error opening Ciphertext file!\n", with_usage("Error decrypting file!\n")},
+      {"block decryption",
+       {"d", "-b"},
+       {"4", "2", "10000"},
+       "blocks",
+       "Error opening Ciphertext file!\n",
+       with_usage("Error decrypting file!\n")},
   };
   const std::string write_failed = "Error writing output file!\n";
   for (const auto& d : drivers) {
     const Fault faults[] = {
         {"full disk", d.input, "full", "key", "gamma", 0, Fault::report_first, write_failed,
          "morlak: full: No space left on device\n"},
-        {"file-size limit", d.input, "out", "key", "gamma", 1 << 20, Fault::report_first, write_failed,
-         "morlak: out: File too large\n"},
+        {"file-size limit", d.input, "out", "key", "gamma", 1 << 20, Fault::report_first,
+         write_failed, "morlak: out: File too large\n"},
         {"folder as input", "folder", "out", "key", "gamma", 0, Fault::no_report, "",
          "morlak: folder: Is a directory\n"},
         {"folder as key", d.input, "out", "folder", "gamma", 0, Fault::report_first,

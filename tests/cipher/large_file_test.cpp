@@ -14,7 +14,7 @@ constexpr std::uint64_t large_size = (std::uint64_t{4} << 30) + 5;
 const Bytes tail = "\x01\x02\x03\x04\x05\x06\x07\x08\x09";  // the last bytes of the file
 
 std::uint64_t free_bytes(const std::filesystem::path& dir) {
-  struct statvfs st{};
+  struct statvfs st {};
   return ::statvfs(dir.c_str(), &st) == 0 ? std::uint64_t{st.f_bavail} * st.f_frsize : 0;
 }
 
@@ -69,9 +69,7 @@ class LargeFile : public MorlakFolder {
   }
 };
 
-TEST_F(LargeFile, StreamModeRoundTripsPastFourGibibytes) {
-  round_trip("-s", {"4"}, "Done.\n");
-}
+TEST_F(LargeFile, StreamModeRoundTripsPastFourGibibytes) { round_trip("-s", {"4"}, "Done.\n"); }
 
 TEST_F(LargeFile, BlockModeRoundTripsPastFourGibibytes) {
   round_trip("-b", {"4", "1", "10000"}, "Done.Successfuly decrypted.\n");

@@ -25,7 +25,7 @@ using Snapshot = std::map<std::string, std::pair<std::string, unsigned>>;
 Snapshot snapshot(const fs::path& dir) {
   Snapshot entries;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(entry.path().c_str(), &st) != 0) throw std::runtime_error("lstat failed");
     std::string what;
     if (S_ISLNK(st.st_mode)) {
@@ -48,7 +48,7 @@ bool has_hidden_file(const fs::path& dir) {
 }
 
 unsigned permissions_of(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -78,8 +78,8 @@ const Driver drivers[] = {
     {"block decryption", {"d", "-b"}, "blocks", {"4", "2", "10000"}},
 };
 
-std::vector<std::string> arguments(const Driver& d, const std::string& input, const std::string& out,
-                                   const std::string& key = "key",
+std::vector<std::string> arguments(const Driver& d, const std::string& input,
+                                   const std::string& out, const std::string& key = "key",
                                    const std::string& gamma = "gamma") {
   std::vector<std::string> args = d.head;
   for (const auto& a : {input, out, key, gamma}) args.push_back(a);
@@ -114,9 +114,17 @@ TEST_F(OutputSafety, AFailedRunLeavesTheFolderAsItWas) {
     const char* only_for;  // a driver's command and mode, or all
   };
   const Cause causes[] = {
-      {"missing key", [](const Driver& d, const std::string& out) { return arguments(d, d.input, out, "nokey"); }, 0, nullptr},
-      {"missing gamma", [](const Driver& d, const std::string& out) { return arguments(d, d.input, out, "key", "nogamma"); }, 0, nullptr},
-      {"empty key", [](const Driver& d, const std::string& out) { return arguments(d, d.input, out, "k0"); }, 0, nullptr},
+      {"missing key",
+       [](const Driver& d, const std::string& out) { return arguments(d, d.input, out, "nokey"); },
+       0, nullptr},
+      {"missing gamma",
+       [](const Driver& d, const std::string& out) {
+         return arguments(d, d.input, out, "key", "nogamma");
+       },
+       0, nullptr},
+      {"empty key",
+       [](const Driver& d, const std::string& out) { return arguments(d, d.input, out, "k0"); }, 0,
+       nullptr},
       {"bad number",
        [](const Driver& d, const std::string& out) {
          auto args = arguments(d, d.input, out);
@@ -124,7 +132,9 @@ TEST_F(OutputSafety, AFailedRunLeavesTheFolderAsItWas) {
          return args;
        },
        0, nullptr},
-      {"damaged block file", [](const Driver& d, const std::string& out) { return arguments(d, "damaged", out); }, 0, "d-b"},
+      {"damaged block file",
+       [](const Driver& d, const std::string& out) { return arguments(d, "damaged", out); }, 0,
+       "d-b"},
       {"no cycle when enciphering",
        [](const Driver& d, const std::string& out) {
          auto args = arguments(d, d.input, out);
@@ -132,14 +142,19 @@ TEST_F(OutputSafety, AFailedRunLeavesTheFolderAsItWas) {
          return args;
        },
        0, "e-b"},
-      {"no room for the first byte", [](const Driver& d, const std::string& out) { return arguments(d, d.input, out); }, 1, nullptr},
-      {"a write error in mid-run", [](const Driver& d, const std::string& out) { return arguments(d, d.input, out); }, 1 << 20, nullptr},
+      {"no room for the first byte",
+       [](const Driver& d, const std::string& out) { return arguments(d, d.input, out); }, 1,
+       nullptr},
+      {"a write error in mid-run",
+       [](const Driver& d, const std::string& out) { return arguments(d, d.input, out); }, 1 << 20,
+       nullptr},
   };
   for (const auto& d : drivers) {
     for (const auto& c : causes) {
       if (c.only_for != nullptr && d.head[0] + d.head[1] != c.only_for) continue;
       for (const bool existing : {true, false}) {
-        SCOPED_TRACE(std::string(d.name) + ", " + c.why + (existing ? ", existing output" : ", no output"));
+        SCOPED_TRACE(std::string(d.name) + ", " + c.why +
+                     (existing ? ", existing output" : ", no output"));
         fs::remove(dir.path() / "out");
         if (existing) write_precious("out");
         const Snapshot before = snapshot(dir.path());
@@ -180,14 +195,15 @@ TEST_F(OutputSafety, AnInterruptedRunLeavesTheFolderAsItWasAndEndsByItsSignal) {
   for (const auto& d : slow_drivers) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(d.name) + ", signal " + std::to_string(signal_number));
-      const Outcome run = run_morlak_interrupted(dir.path(), arguments(d, d.input, "out"), signal_number);
+      const Outcome run =
+          run_morlak_interrupted(dir.path(), arguments(d, d.input, "out"), signal_number);
       EXPECT_EQ(run.status, 128 + signal_number);
       EXPECT_EQ(snapshot(dir.path()), before);
     }
   }
   // On a terminal the progress line is erased before the end.
-  const Outcome shown = run_morlak_interrupted(
-      dir.path(), arguments(slow_drivers[0], "zeros", "out"), SIGINT, true);
+  const Outcome shown =
+      run_morlak_interrupted(dir.path(), arguments(slow_drivers[0], "zeros", "out"), SIGINT, true);
   EXPECT_EQ(shown.status, 128 + SIGINT);
   EXPECT_NE(shown.errors.find("%"), std::string::npos) << shown.errors;
   const std::string erase = "\r\033[K";
@@ -258,12 +274,13 @@ TEST_F(OutputSafety, AFifoReceivesExactlyTheStreamCiphertext) {
 class LockedFolder {
  public:
   explicit LockedFolder(fs::path dir) : dir_(std::move(dir)) {
-    locked_ = ::geteuid() == 0 ? std::system(("chattr +i '" + dir_.string() + "' 2>/dev/null").c_str()) == 0
-                               : ::chmod(dir_.c_str(), 0555) == 0;
+    locked_ = ::geteuid() == 0
+                  ? std::system(("chattr +i '" + dir_.string() + "' 2>/dev/null").c_str()) == 0
+                  : ::chmod(dir_.c_str(), 0555) == 0;
   }
   ~LockedFolder() {
-    if (::geteuid() == 0)
-      [[maybe_unused]] const int ignored = std::system(("chattr -i '" + dir_.string() + "'").c_str());
+    if (::geteuid() == 0) [[maybe_unused]]
+      const int ignored = std::system(("chattr -i '" + dir_.string() + "'").c_str());
     else
       ::chmod(dir_.c_str(), 0755);
   }

@@ -10,8 +10,8 @@
 
 namespace morlak_test {
 
-using morlak::Word;
 using morlak::rotr32;
+using morlak::Word;
 
 // |x| mod n, with x read as a signed 32-bit value.
 inline Word plain_abs_mod(Word x, Word n) {
@@ -26,7 +26,8 @@ inline Word plain_distinct_index(Word base, Word value, Word n) {
 }
 
 // `passes` passes of the mixing step over T, positions ascending, in place.
-inline void plain_mix_passes(std::vector<Word>& T, const std::vector<Word>& S, std::int32_t passes) {
+inline void plain_mix_passes(std::vector<Word>& T, const std::vector<Word>& S,
+                             std::int32_t passes) {
   const auto nT = static_cast<Word>(T.size());
   const auto nS = static_cast<Word>(S.size());
   for (std::int32_t pass = 0; pass < passes; ++pass) {

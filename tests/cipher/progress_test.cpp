@@ -44,7 +44,8 @@ TEST_F(Progress, OnlyATerminalSeesItAndItIsErasedAtTheEnd) {
 
 TEST_F(Progress, FailuresPrintNoProgressOnATerminal) {
   dir.write("plain", "data");
-  const Outcome run = run_morlak_on_terminal(dir.path(), {"e", "-s", "plain", "out", "nokey", "gamma", "4"});
+  const Outcome run =
+      run_morlak_on_terminal(dir.path(), {"e", "-s", "plain", "out", "nokey", "gamma", "4"});
   EXPECT_EQ(run.status, 1);
   // Only the reason (the terminal ends its line with a carriage return too).
   EXPECT_EQ(run.errors, "morlak: nokey: No such file or directory\r\n");

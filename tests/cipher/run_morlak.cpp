@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <thread>
 
-
 namespace morlak_test {
 
 // Written out here, not taken from the program, so that a changed character fails a test.
@@ -34,7 +33,6 @@ const std::string usage =
     "(4))\n"
     "block length\t: length of block in bytes (limited only by amount of system memory, usualy "
     "10000 is optimum)";
-
 
 const std::string& banner() {
   static const std::string text =
@@ -104,7 +102,8 @@ Outcome run(const std::filesystem::path& dir, const std::vector<std::string>& ar
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) ::signal(s, SIG_DFL);
     if (seconds_allowed > 0) ::alarm(seconds_allowed);  // survives the exec
     if (file_size_limit > 0) {
-      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      const rlimit limit{static_cast<rlim_t>(file_size_limit),
+                         static_cast<rlim_t>(file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     // MORLAK_TEST_WRAPPER runs every command under a tool, for example

@@ -27,8 +27,8 @@ TEST_F(StreamKnownAnswers, EncipherAndDecipherEveryRecord) {
     dir.write("p", from_hex(r.at("plain")));
     const Outcome enc = morlak({"e", "-s", "p", "c", "k", "g", r.at("gcyc")});
     EXPECT_EQ(enc.status, 0) << enc.output;
-    EXPECT_TRUE(ends_with_time(after_banner(enc), in_file_report("p", r.at("plain").size() / 2, "c"),
-                               "Done.\n"))
+    EXPECT_TRUE(ends_with_time(after_banner(enc),
+                               in_file_report("p", r.at("plain").size() / 2, "c"), "Done.\n"))
         << enc.output;
     EXPECT_EQ(to_hex(dir.read("c")), r.at("cipher"));
     dir.write("c", from_hex(r.at("cipher")));
@@ -44,8 +44,8 @@ TEST_F(StreamRoundTrip, EveryLengthComesBackWithItsOwnLength) {
   // 0, partial words alone, whole words, whole words plus a partial word, and
   // lengths around the program's 1 MiB buffer.
   const std::size_t mib = std::size_t{1} << 20;
-  const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 63, 64, 65, 4099,
-                                 mib - 1, mib, mib + 1, mib + 4, 2 * mib + 3};
+  const std::size_t lengths[] = {0,  1,  2,  3,    4,       5,   6,       7,       8,          9,
+                                 63, 64, 65, 4099, mib - 1, mib, mib + 1, mib + 4, 2 * mib + 3};
   for (const std::size_t n : lengths) {
     SCOPED_TRACE(n);
     const Bytes plain = pseudo_random_bytes(n, static_cast<unsigned>(n));
@@ -148,10 +148,12 @@ TEST(StreamWords, EqualThePlainStepForEveryKindOfSize) {
       Word p = 0;
       for (std::size_t t = 0; t < n_words; ++t) {
         Word w = 0;
-        for (int b = 3; b >= 0; --b) w = (w << 8) | static_cast<unsigned char>(expected[4 * t + static_cast<std::size_t>(b)]);
+        for (int b = 3; b >= 0; --b)
+          w = (w << 8) | static_cast<unsigned char>(expected[4 * t + static_cast<std::size_t>(b)]);
         const PlainKeystream ks = plain_stream_step(plain_key, plain_gamma, p);
         w = morlak::rotr32(w ^ ks.x, ks.s);
-        for (std::size_t b = 0; b < 4; ++b) expected[4 * t + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
+        for (std::size_t b = 0; b < 4; ++b)
+          expected[4 * t + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
       }
       morlak::StreamState state(key.data(), key.size(), gamma.data(), gamma.size());
       morlak::stream_words(state, morlak::StreamDirection::encipher,

@@ -53,7 +53,7 @@ bool make_character_device(const std::filesystem::path& path, unsigned major, un
 }
 
 bool is_character_device(const std::filesystem::path& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 

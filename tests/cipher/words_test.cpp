@@ -13,7 +13,8 @@ namespace {
 
 TEST(WordCount, RoundsPartialWordsUp) {
   const std::pair<std::int64_t, std::int64_t> cases[] = {
-      {0, 0}, {1, 1}, {3, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 3}, {std::int64_t{1} << 33, std::int64_t{1} << 31}};
+      {0, 0}, {1, 1}, {3, 1}, {4, 1},
+      {5, 2}, {8, 2}, {9, 3}, {std::int64_t{1} << 33, std::int64_t{1} << 31}};
   for (const auto& [size, words] : cases) EXPECT_EQ(word_count(size), words) << size;
 }
 
@@ -32,8 +33,14 @@ TEST(AbsMod, TakesTheMagnitudeOfTheSignedValue) {
     Word n;
     Word expected;
   };
-  const Case cases[] = {{-7, 5, 2},          {7, 5, 2},   {INT32_MIN, 10, 8}, {INT32_MIN, 32, 0},
-                        {INT32_MAX, 1, 0},   {0, 9, 0},   {-1, 0xFFFFFFFFU, 1}, {INT32_MIN, 0xFFFFFFFFU, 0x80000000U},
+  const Case cases[] = {{-7, 5, 2},
+                        {7, 5, 2},
+                        {INT32_MIN, 10, 8},
+                        {INT32_MIN, 32, 0},
+                        {INT32_MAX, 1, 0},
+                        {0, 9, 0},
+                        {-1, 0xFFFFFFFFU, 1},
+                        {INT32_MIN, 0xFFFFFFFFU, 0x80000000U},
                         {0x7FFFFFFF, 0xFFFFFFFFU, 0x7FFFFFFFU}};
   for (const auto& c : cases)
     EXPECT_EQ(abs_mod(static_cast<Word>(c.x), Modulus(c.n)), c.expected) << c.x << " mod " << c.n;
@@ -56,9 +63,9 @@ TEST(DistinctIndex, DiffersFromItsBaseWheneverTheRangeAllows) {
     Word base, value, n, expected;
   };
   const Case cases[] = {
-      {3, 0, 8, 4}, {7, 0, 8, 0}, {2, 1, 8, 3}, {0, 12345, 1, 0}, {0, 0, 1, 0},
-      {5, 0x7FFFFFFFU, 8, 4},  // the sum wraps to -2^31 + 4
-      {1, 0xFFFFFFFFU, 2, 0},  // 1 + (-1) = 0
+      {3, 0, 8, 4},           {7, 0, 8, 0}, {2, 1, 8, 3},
+      {0, 12345, 1, 0},       {0, 0, 1, 0}, {5, 0x7FFFFFFFU, 8, 4},  // the sum wraps to -2^31 + 4
+      {1, 0xFFFFFFFFU, 2, 0},                                        // 1 + (-1) = 0
   };
   for (const auto& c : cases)
     EXPECT_EQ(distinct_index(c.base, c.value, Modulus(c.n)), c.expected)
@@ -101,13 +108,27 @@ TEST(LoadWordFile, FailsWhenTheFileIsShorterThanItsSize) {
 
 TEST(ParseCount, FollowsTheAtoiRuleAndRefusesZeroAndOverflow) {
   const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-      {"4", 4},           {"4x", 4},        {" 7", 7},           {"\t\n12", 12},
-      {"-2", -2},         {"+3", 3},        {"0", std::nullopt}, {"x", std::nullopt},
-      {"", std::nullopt}, {"-0", std::nullopt}, {"00010", 10},   {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-      {"99999999999999999999", std::nullopt}, {"- 5", std::nullopt}, {"1e3", 1},
+      {"4", 4},
+      {"4x", 4},
+      {" 7", 7},
+      {"\t\n12", 12},
+      {"-2", -2},
+      {"+3", 3},
+      {"0", std::nullopt},
+      {"x", std::nullopt},
+      {"", std::nullopt},
+      {"-0", std::nullopt},
+      {"00010", 10},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"- 5", std::nullopt},
+      {"1e3", 1},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(parse_count(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(parse_count(text), expected) << '"' << text << '"';
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace fuzz {
 
 inline const std::string& folder() {
   static const std::string path = [] {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/morlak-fuzz-XXXXXX"
-                                                         : "/tmp/morlak-fuzz-XXXXXX";
+    std::string pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/morlak-fuzz-XXXXXX" : "/tmp/morlak-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     // The drivers report on standard output; the fuzzer's own lines go to standard error.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
@@ -24,9 +24,9 @@ inline const std::string& folder() {
   }();
   // Registered once `path` is made, so it runs before `path` is destroyed.
   [[maybe_unused]] static const bool removed_at_exit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }) == 0;
+                                                         std::error_code ignored;
+                                                         std::filesystem::remove_all(path, ignored);
+                                                       }) == 0;
   return path;
 }
 
