@@ -53,12 +53,13 @@ const batch_case batch_cases[] = {
     {.name = "results file is a folder", .input = "a", .results_before = std::nullopt, .arguments = {results},
      .status = 1, .errors = "uniscan: I/O error 21.\n", .results_after = std::nullopt, .results_is_folder = true},
     // Past the limit a write fails with EFBIG (27) instead of ending the
-    // program by SIGXFSZ; what was written before the failure stays.
+    // program by SIGXFSZ. The append is whole or absent: when the limit
+    // cuts it short, the file is cut back to its old content.
     {.name = "results file at the file-size limit", .input = "a", .results_before = "full", .arguments = {results},
      .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "full", .file_size_limit = 4},
     {.name = "file-size limit reached while appending", .input = "a", .results_before = "old",
-     .arguments = {results}, .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "old ",
-     .file_size_limit = 4},
+     .arguments = {results}, .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "old",
+     .file_size_limit = 5},
 };
 
 TEST(CheckerBatch, TableOfRuns)
