@@ -124,6 +124,63 @@ TEST(CheckerBatch, InputMayBeItsOwnResultsFile)
     EXPECT_EQ(read_whole(folder / "test2.txt"), "a 255 ");
 }
 
+// --help, -h and --version answer on standard output only as the sole
+// argument; a results file of such a name stays reachable.
+TEST(CheckerCommandLine, HelpAndVersion)
+{
+    const std::string help_start = "Usage: uniscan\n";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;  // the whole output, or the help's first line
+        std::string errors;
+        std::string appended_to;  // "": no results file changes
+    } cases[] = {
+        {{"--help"}, 0, help_start, "", ""},
+        {{"-h"}, 0, help_start, "", ""},
+        {{"--version"}, 0, "uniscan " PROJECT_VERSION "\n", "", ""},
+        {{"./--help"}, 0, "", "", "--help"},
+        {{"./-h"}, 0, "", "", "-h"},
+        {{"./--version"}, 0, "", "", "--version"},
+        {{"--help", "more"}, 0, "", "", "--help"},
+        {{"--version", "more"}, 0, "", "", "--version"},
+        {{"--Help"}, 1, "", "uniscan: --Help: File not found.\n", ""},
+        {{"--"}, 1, "", "uniscan: --: File not found.\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " ..." : ""));
+        test::temp_folder folder;
+        folder.write("test2.txt", "a");
+        const std::string names[] = {"--help", "-h", "--version"};
+        for (const std::string& name : names)
+            folder.write(name, "");
+
+        test::run_result run = run_uniscan(c.arguments, {folder.path()});
+
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.errors, c.errors);
+        if (c.output == help_start) {
+            EXPECT_EQ(run.output.substr(0, help_start.size()), help_start);
+        } else {
+            EXPECT_EQ(run.output, c.output);
+        }
+        for (const std::string& name : names) {
+            EXPECT_EQ(read_whole(folder / name), c.appended_to == name ? " 255 " : "") << name;
+        }
+    }
+}
+
+TEST(CheckerCommandLine, HelpDescribesBothModes)
+{
+    test::temp_folder folder;
+    const test::run_result help = run_uniscan({"--help"}, {folder.path()});
+    EXPECT_EQ(run_uniscan({"-h"}, {folder.path()}).output, help.output);
+    for (const char* part : {"window", "Start", "RESULTS_FILE", "test2.txt", "\" value \"", "never created",
+                             "exit status is 0", "1 after an error", "./--help"}) {
+        EXPECT_NE(help.output.find(part), std::string::npos) << part;
+    }
+}
+
 bool locale_installed(const char* name)
 {
     locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
