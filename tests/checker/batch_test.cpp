@@ -214,22 +214,51 @@ TEST(CheckerBatch, DecimalSeparatorOfTheUsersLocale)
 }
 
 #ifdef UNISCAN_WITH_WINDOW
-// Without arguments the program loads the window from its module; batch runs
-// never do. With no display to show it on, Qt itself ends the run.
-TEST(CheckerWindowStart, WithoutArgumentsTheWindowModuleIsLoaded)
+// Without arguments and without a display the program says so and ends,
+// before Qt is started: status 1, no abort.
+TEST(CheckerWindowStart, WithoutADisplayItSaysSo)
 {
-    test::temp_folder folder;
-    test::run_result run = run_uniscan({}, {folder.path()});
-    EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.errors.find("uniscan:"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("platform plugin"), std::string::npos) << run.errors;
+    const std::vector<std::string> environments[] = {
+        {},
+        {"DISPLAY=", "WAYLAND_DISPLAY="},
+        {"QT_QPA_PLATFORM="},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        test::temp_folder folder;
+        test::run_result run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "uniscan: no display to show the window on; for batch mode: uniscan RESULTS_FILE\n");
+        EXPECT_EQ(run.output, "");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
+
+// With a display named, the program loads the window from its module and
+// leaves the rest to Qt; batch runs never do. These displays do not
+// exist, so Qt itself ends the run.
+TEST(CheckerWindowStart, WithADisplayTheWindowModuleIsLoaded)
+{
+    const std::vector<std::string> environments[] = {
+        {"QT_QPA_PLATFORM=no-such-platform"},
+        {"DISPLAY=:9999"},
+        {"WAYLAND_DISPLAY=no-such-display"},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        SCOPED_TRACE(environment.front());
+        test::temp_folder folder;
+        test::run_result run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.errors.find("uniscan:"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("platform plugin"), std::string::npos) << run.errors;
+    }
 }
 
 TEST(CheckerWindowStart, AProgramWithoutItsModuleSaysSo)
 {
     // The unprivileged runs use a copy of the program in a folder of its own.
     test::temp_folder folder;
-    test::run_result run = run_uniscan({}, {folder.path(), "C", true});
+    test::run_result run = run_uniscan(
+        {}, {.folder = folder.path(), .unprivileged = true, .environment = {"QT_QPA_PLATFORM=no-such-platform"}});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors.rfind("uniscan: cannot load the window: ", 0), 0u) << run.errors;
 }
