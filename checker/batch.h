@@ -11,8 +11,9 @@ namespace uniscan {
 inline constexpr const char* batch_input_name = "test2.txt";
 
 // Judges batch_input_name and appends its statistic to `results_path`.
-// Returns the exit status: 0, or 1 after one line "uniscan: <error>." on
-// `errors`. Nothing is appended when the check fails.
+// Returns the exit status: 0, or 1 after one line "uniscan: <file>: <error>."
+// on `errors`, naming the input or the results file, whichever failed.
+// Nothing is appended when the check fails.
 int run_batch(const std::string& results_path, std::ostream& errors);
 
 }  // namespace uniscan

@@ -1,6 +1,7 @@
 #include "mychart.h"
 
 #include "decimal_separator.h"
+#include "open_dialog.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -8,7 +9,6 @@
 #include <QChart>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGraphicsLayout>
 #include <QMessageBox>
 #include <QMimeData>
@@ -150,10 +150,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     chart->resize(Chart1->size());
     show_counts(uniscan::counter_table{});
 
-    OpenDlg = new QFileDialog(this);
-    // "*" is every file here; "*.*" would hide names without a dot.
-    OpenDlg->setNameFilter("All Files (*)");
-    OpenDlg->setFileMode(QFileDialog::ExistingFile);
+    OpenDlg = new open_dialog(this);
 
     // The chart view would swallow a dropped file and the edit box would
     // take it as the text of its address: leave drops to the window, which
@@ -226,8 +223,8 @@ void TForm1::show_statistic(const QString& text)
 
 void TForm1::CInBrowseBtnClick()
 {
-    if (OpenDlg->exec() == QDialog::Accepted && !OpenDlg->selectedFiles().isEmpty())
-        InFileName->setText(OpenDlg->selectedFiles().constFirst());
+    if (const QString chosen = OpenDlg->choose_file(); !chosen.isEmpty())
+        InFileName->setText(chosen);
 }
 
 void TForm1::Button2Click()

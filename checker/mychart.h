@@ -12,8 +12,8 @@ class QBarSet;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
-class QFileDialog;
 class QValueAxis;
+class open_dialog;
 
 // The components of the stored layout (Chart1, Button1, CInBrowseBtn,
 // InFileName, Label2, Label3, Label5, Shape1, Shape2, Button2) are the
@@ -26,7 +26,7 @@ public:
     ~TForm1() override;
 
     QBarSeries* Series1;  // the 256 counts, bar k at X = k
-    QFileDialog* OpenDlg;
+    open_dialog* OpenDlg;
 
 public slots:
     void Button1Click();  // Start: count, draw, show the statistic

@@ -79,18 +79,38 @@ std::size_t posix_file::read_some_at(std::span<unsigned char> buffer, std::uint6
     }
 }
 
-void posix_file::write_all(std::string_view bytes)
+void posix_file::append_whole(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            throw_io_error(errno);
-        if (put == 0)
-            throw check_error("Disk full");
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+    if (bytes.empty())
+        return;
+    ssize_t put;
+    do {
+        put = ::write(descriptor_, bytes.data(), bytes.size());
+    } while (put < 0 && errno == EINTR);
+    if (put < 0)
+        throw_io_error(errno);
+    if (put == 0)
+        throw check_error("Disk full");
+    const auto stored = static_cast<std::size_t>(put);
+    if (stored == bytes.size())
+        return;
+
+    // A short write: the file ends in part of the text. After an appending
+    // write the position is the file's end, so the text began `put` bytes
+    // before it.
+    const off_t end = ::lseek(descriptor_, 0, SEEK_CUR);
+    // The short write does not say why; writing the rest does (a full file
+    // system, a file-size limit), and is cut off with the rest.
+    const ssize_t more = ::write(descriptor_, bytes.data() + stored, bytes.size() - stored);
+    const int reason = more < 0 ? errno : ENOSPC;
+    struct stat status {};
+    if (end >= put && ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode)) {
+        int cut;
+        do {
+            cut = ::ftruncate(descriptor_, end - put);
+        } while (cut != 0 && errno == EINTR);
     }
+    throw_io_error(reason);
 }
 
 void posix_file::close()

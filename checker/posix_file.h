@@ -28,8 +28,11 @@ public:
     std::size_t read_some(std::span<unsigned char> buffer);
     // As read_some, from `offset`, leaving the current position alone.
     std::size_t read_some_at(std::span<unsigned char> buffer, std::uint64_t offset) const;
-    // All of `bytes`, or "Disk full" as soon as a write stores nothing.
-    void write_all(std::string_view bytes);
+    // All of `bytes` in one write at the end of the file, or nothing: after
+    // a short write a regular file is cut back to where the write began.
+    // For a descriptor opened with O_APPEND, so that the write is atomic
+    // against other appenders.
+    void append_whole(std::string_view bytes);
     void close();
 
 private:

@@ -13,7 +13,7 @@ void append_to_results_file(const std::string& path, std::string_view statistic_
     entry += ' ';
 
     posix_file results = posix_file::open_for_appending(path);
-    results.write_all(entry);
+    results.append_whole(entry);
     results.close();
 }
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace uniscan {
@@ -21,10 +22,27 @@ std::string module_path()
     return program.substr(0, program.rfind('/') + 1) + UNISCAN_WINDOW_MODULE;
 }
 
+bool is_set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// An X or Wayland display, or a platform the user names for Qt (offscreen,
+// a virtual frame buffer); without one, Qt would abort with a core dump.
+bool display_available()
+{
+    return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY") || is_set("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int run_window(int& argc, char* argv[], std::ostream& errors)
 {
+    if (!display_available()) {
+        errors << "uniscan: no display to show the window on; for batch mode: uniscan RESULTS_FILE\n";
+        return 1;
+    }
     const std::string path = module_path();
     if (path.empty()) {
         errors << "uniscan: cannot find the window module: the program's own path is unknown.\n";

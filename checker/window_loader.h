@@ -6,8 +6,9 @@
 
 namespace uniscan {
 
-// Shows the window until it is closed and gives the exit status; when the
-// module cannot be loaded, says why on errors and gives 1.
+// Shows the window until it is closed and gives the exit status. When there
+// is no display to show it on, or the module cannot be loaded, says so on
+// errors and gives 1.
 int run_window(int& argc, char* argv[], std::ostream& errors);
 
 }  // namespace uniscan

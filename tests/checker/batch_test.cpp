@@ -38,27 +38,33 @@ const batch_case batch_cases[] = {
     {"value framed by spaces", "a", "", {results}, 0, "", " 255 "},
     {"earlier content kept", "a", "old", {results}, 0, "", "old 255 "},
     {"further arguments ignored", "a", "", {results, "more", "args"}, 0, "", " 255 "},
-    {"missing input", std::nullopt, "", {results}, 1, "uniscan: File not found.\n", ""},
-    {"empty input", "", "", {results}, 1, "uniscan: Invalid floating point operation.\n", ""},
-    {"missing results file not created", "a", std::nullopt, {results}, 1, "uniscan: File not found.\n",
-     std::nullopt},
+    {"missing input", std::nullopt, "", {results}, 1, "uniscan: test2.txt: File not found.\n", ""},
+    {"empty input", "", "", {results}, 1, "uniscan: test2.txt: Invalid floating point operation.\n", ""},
+    {"missing results file not created", "a", std::nullopt, {results}, 1,
+     "uniscan: results.txt: File not found.\n", std::nullopt},
     {"results file in a missing folder", "a", std::nullopt, {"no-folder/results.txt"}, 1,
-     "uniscan: Invalid filename.\n", std::nullopt},
-    {"results file on a full disk", "a", std::nullopt, {"/dev/full"}, 1, "uniscan: Disk full.\n", std::nullopt},
+     "uniscan: no-folder/results.txt: Invalid filename.\n", std::nullopt},
+    {"results file on a full disk", "a", std::nullopt, {"/dev/full"}, 1, "uniscan: /dev/full: Disk full.\n",
+     std::nullopt},
     {"read-only input is judged", "a", "", {results}, 0, "", " 255 ", 0444, 0666, true},
-    {"unreadable input", "a", "", {results}, 1, "uniscan: File access denied.\n", "", 0000, 0666, true},
-    {"read-only results file", "a", "", {results}, 1, "uniscan: File access denied.\n", "", 0644, 0444, true},
+    {"unreadable input", "a", "", {results}, 1, "uniscan: test2.txt: File access denied.\n", "", 0000, 0666,
+     true},
+    {"read-only results file", "a", "", {results}, 1, "uniscan: results.txt: File access denied.\n", "", 0644,
+     0444, true},
     {.name = "input is a folder", .input = std::nullopt, .results_before = "", .arguments = {results}, .status = 1,
-     .errors = "uniscan: I/O error 21.\n", .results_after = "", .input_is_folder = true},
+     .errors = "uniscan: test2.txt: I/O error 21.\n", .results_after = "", .input_is_folder = true},
     {.name = "results file is a folder", .input = "a", .results_before = std::nullopt, .arguments = {results},
-     .status = 1, .errors = "uniscan: I/O error 21.\n", .results_after = std::nullopt, .results_is_folder = true},
+     .status = 1, .errors = "uniscan: results.txt: I/O error 21.\n", .results_after = std::nullopt,
+     .results_is_folder = true},
     // Past the limit a write fails with EFBIG (27) instead of ending the
-    // program by SIGXFSZ; what was written before the failure stays.
+    // program by SIGXFSZ. The append is whole or absent: when the limit
+    // cuts it short, the file is cut back to its old content.
     {.name = "results file at the file-size limit", .input = "a", .results_before = "full", .arguments = {results},
-     .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "full", .file_size_limit = 4},
-    {.name = "file-size limit reached while appending", .input = "a", .results_before = "old",
-     .arguments = {results}, .status = 1, .errors = "uniscan: I/O error 27.\n", .results_after = "old ",
+     .status = 1, .errors = "uniscan: results.txt: I/O error 27.\n", .results_after = "full",
      .file_size_limit = 4},
+    {.name = "file-size limit reached while appending", .input = "a", .results_before = "old",
+     .arguments = {results}, .status = 1, .errors = "uniscan: results.txt: I/O error 27.\n", .results_after = "old",
+     .file_size_limit = 5},
 };
 
 TEST(CheckerBatch, TableOfRuns)
@@ -118,6 +124,63 @@ TEST(CheckerBatch, InputMayBeItsOwnResultsFile)
     EXPECT_EQ(read_whole(folder / "test2.txt"), "a 255 ");
 }
 
+// --help, -h and --version answer on standard output only as the sole
+// argument; a results file of such a name stays reachable.
+TEST(CheckerCommandLine, HelpAndVersion)
+{
+    const std::string help_start = "Usage: uniscan\n";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;  // the whole output, or the help's first line
+        std::string errors;
+        std::string appended_to;  // "": no results file changes
+    } cases[] = {
+        {{"--help"}, 0, help_start, "", ""},
+        {{"-h"}, 0, help_start, "", ""},
+        {{"--version"}, 0, "uniscan " PROJECT_VERSION "\n", "", ""},
+        {{"./--help"}, 0, "", "", "--help"},
+        {{"./-h"}, 0, "", "", "-h"},
+        {{"./--version"}, 0, "", "", "--version"},
+        {{"--help", "more"}, 0, "", "", "--help"},
+        {{"--version", "more"}, 0, "", "", "--version"},
+        {{"--Help"}, 1, "", "uniscan: --Help: File not found.\n", ""},
+        {{"--"}, 1, "", "uniscan: --: File not found.\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " ..." : ""));
+        test::temp_folder folder;
+        folder.write("test2.txt", "a");
+        const std::string names[] = {"--help", "-h", "--version"};
+        for (const std::string& name : names)
+            folder.write(name, "");
+
+        test::run_result run = run_uniscan(c.arguments, {folder.path()});
+
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.errors, c.errors);
+        if (c.output == help_start) {
+            EXPECT_EQ(run.output.substr(0, help_start.size()), help_start);
+        } else {
+            EXPECT_EQ(run.output, c.output);
+        }
+        for (const std::string& name : names) {
+            EXPECT_EQ(read_whole(folder / name), c.appended_to == name ? " 255 " : "") << name;
+        }
+    }
+}
+
+TEST(CheckerCommandLine, HelpDescribesBothModes)
+{
+    test::temp_folder folder;
+    const test::run_result help = run_uniscan({"--help"}, {folder.path()});
+    EXPECT_EQ(run_uniscan({"-h"}, {folder.path()}).output, help.output);
+    for (const char* part : {"window", "Start", "RESULTS_FILE", "test2.txt", "\" value \"", "never created",
+                             "exit status is 0", "1 after an error", "./--help"}) {
+        EXPECT_NE(help.output.find(part), std::string::npos) << part;
+    }
+}
+
 bool locale_installed(const char* name)
 {
     locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
@@ -151,22 +214,51 @@ TEST(CheckerBatch, DecimalSeparatorOfTheUsersLocale)
 }
 
 #ifdef UNISCAN_WITH_WINDOW
-// Without arguments the program loads the window from its module; batch runs
-// never do. With no display to show it on, Qt itself ends the run.
-TEST(CheckerWindowStart, WithoutArgumentsTheWindowModuleIsLoaded)
+// Without arguments and without a display the program says so and ends,
+// before Qt is started: status 1, no abort.
+TEST(CheckerWindowStart, WithoutADisplayItSaysSo)
 {
-    test::temp_folder folder;
-    test::run_result run = run_uniscan({}, {folder.path()});
-    EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.errors.find("uniscan:"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("platform plugin"), std::string::npos) << run.errors;
+    const std::vector<std::string> environments[] = {
+        {},
+        {"DISPLAY=", "WAYLAND_DISPLAY="},
+        {"QT_QPA_PLATFORM="},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        test::temp_folder folder;
+        test::run_result run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "uniscan: no display to show the window on; for batch mode: uniscan RESULTS_FILE\n");
+        EXPECT_EQ(run.output, "");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
+
+// With a display named, the program loads the window from its module and
+// leaves the rest to Qt; batch runs never do. These displays do not
+// exist, so Qt itself ends the run.
+TEST(CheckerWindowStart, WithADisplayTheWindowModuleIsLoaded)
+{
+    const std::vector<std::string> environments[] = {
+        {"QT_QPA_PLATFORM=no-such-platform"},
+        {"DISPLAY=:9999"},
+        {"WAYLAND_DISPLAY=no-such-display"},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        SCOPED_TRACE(environment.front());
+        test::temp_folder folder;
+        test::run_result run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.errors.find("uniscan:"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("platform plugin"), std::string::npos) << run.errors;
+    }
 }
 
 TEST(CheckerWindowStart, AProgramWithoutItsModuleSaysSo)
 {
     // The unprivileged runs use a copy of the program in a folder of its own.
     test::temp_folder folder;
-    test::run_result run = run_uniscan({}, {folder.path(), "C", true});
+    test::run_result run = run_uniscan(
+        {}, {.folder = folder.path(), .unprivileged = true, .environment = {"QT_QPA_PLATFORM=no-such-platform"}});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors.rfind("uniscan: cannot load the window: ", 0), 0u) << run.errors;
 }

@@ -32,6 +32,7 @@ std::vector<std::string> environment_for(const run_options& options)
         environment.emplace_back(text);
     }
     environment.push_back("LC_ALL=" + options.locale);
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     return environment;
 }
 
@@ -125,6 +126,8 @@ run_result run_uniscan(const std::vector<std::string>& arguments, const run_opti
             if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0)
                 ::_exit(126);
         }
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         std::signal(SIGXFSZ, SIG_DFL);  // whatever our own runner set
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)

@@ -19,11 +19,13 @@ struct run_options {
     std::string locale = "C";          // LC_ALL of the run
     bool unprivileged = false;         // run as "nobody" when we are root
     rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
+    std::vector<std::string> environment{};  // NAME=value entries added for the run
 };
 
-// No display is given to the run: DISPLAY, WAYLAND_DISPLAY and
-// QT_QPA_PLATFORM are removed from its environment. SIGXFSZ has its
-// default action, which ends a process that writes past its file-size limit.
+// No display is given to the run unless `environment` names one: DISPLAY,
+// WAYLAND_DISPLAY and QT_QPA_PLATFORM are removed from its environment.
+// SIGXFSZ has its default action, which ends a process that writes past its
+// file-size limit. A run that aborts dumps no core.
 run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options);
 
 }  // namespace uniscan::test

@@ -2,23 +2,31 @@
 
 #include "byte_counts.h"
 #include "mychart.h"
+#include "open_dialog.h"
 #include "temp_folder.h"
 
+#include <QAbstractItemView>
 #include <QBarSet>
 #include <QBarSeries>
 #include <QChart>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 
 namespace {
 
@@ -198,6 +206,193 @@ TEST_F(CheckerWindow, BrowseConfirmSetsTheFullPathCancelKeepsTheText)
     EXPECT_EQ(form.InFileName->text(), "typed.txt");
 }
 
+// Runs `while_open` once the browse dialog is up, then closes it with
+// `closing` unless that is empty; gives InFileName's text afterwards.
+QString browse(TForm1& form, const std::function<void()>& while_open, const std::function<void()>& closing = {})
+{
+    QTimer::singleShot(0, form.OpenDlg, [&] {
+        while_open();
+        if (closing)
+            closing();
+    });
+    // Never hang: a dialog or message box still open after a while fails
+    // the test and is closed.
+    QTimer watchdog;
+    watchdog.setInterval(10000);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "still open: " << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    watchdog.start();
+    form.CInBrowseBtn->click();
+    return form.InFileName->text();
+}
+
+QLineEdit* name_box_of(TForm1& form)
+{
+    return form.OpenDlg->findChild<QLineEdit*>("fileNameEdit");
+}
+
+// Types the full path of `file` into the open dialog's name box. (Qt's
+// selectFile leaves alone a name box that has the focus.)
+void type_file(TForm1& form, const QString& file)
+{
+    QLineEdit* name_box = name_box_of(form);
+    ASSERT_NE(name_box, nullptr);
+    name_box->setText(file);
+    EXPECT_EQ(form.OpenDlg->selectedFiles(), QStringList{file});
+}
+
+void accept_dialog(TForm1& form)
+{
+    static_cast<QDialog*>(form.OpenDlg)->accept();  // public there
+}
+
+QString in_folder(const std::filesystem::path& folder)
+{
+    return QString::fromStdString(folder.string());
+}
+
+TEST_F(CheckerWindow, BrowseOpensInTheFolderOfTheLastChosenFile)
+{
+    std::filesystem::create_directory(folder / "a");
+    std::filesystem::create_directory(folder / "b");
+    const QString in_a = QString::fromStdString(folder.write("a/in-a.bin", "x").string());
+    const QString in_b = QString::fromStdString(folder.write("b/in-b.bin", "y").string());
+    const QString folder_a = in_folder(folder / "a");
+    const QString folder_b = in_folder(folder / "b");
+    const struct {
+        const char* name;
+        QString opens_in;
+        QString wander_to;  // the folder the user goes to before closing
+        QString choose;     // empty: cancel
+    } steps[] = {
+        {"first browse: the current folder", QDir::currentPath(), folder_b, in_a},
+        {"after a choice: its folder", folder_a, folder_b, ""},
+        {"after a cancel: still the chosen file's folder", folder_a, folder_a, in_b},
+        {"after another choice: its folder", folder_b, folder_a, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QString opened_in;
+        browse(form, [&] {
+            opened_in = form.OpenDlg->directory().absolutePath();
+            form.OpenDlg->setDirectory(step.wander_to);
+            if (step.choose.isEmpty()) {
+                form.OpenDlg->reject();
+            } else {
+                type_file(form, step.choose);
+                accept_dialog(form);
+            }
+        });
+        EXPECT_EQ(opened_in.toStdString(), QDir(step.opens_in).absolutePath().toStdString());
+    }
+    EXPECT_EQ(form.InFileName->text(), in_b);
+}
+
+// Every column of the detailed list shows its texts whole, side by side,
+// in a dialog about 800 by 500.
+TEST_F(CheckerWindow, BrowseShowsNamesSizesAndDatesInFull)
+{
+    folder.write("a-ciphertext-with-a-long-descriptive-name.blk", std::string(123456, 'x'));
+    folder.write("b.txt", "y");
+    QSize size;
+    QTreeView* details = nullptr;
+    bool columns_fit = false;
+    std::string widths;
+    browse(form, [&] {
+        size = form.OpenDlg->size();
+        form.OpenDlg->setDirectory(in_folder(folder.path()));
+        details = form.OpenDlg->findChild<QTreeView*>();
+        if (details == nullptr)
+            return;
+        const auto fit = [&] {
+            int total = 0;
+            widths.clear();
+            for (int column = 0; column < details->header()->count(); ++column) {
+                const int width = details->columnWidth(column);
+                const int needed = static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column);
+                widths += std::to_string(width) + "/" + std::to_string(needed) + " ";
+                if (width < needed)
+                    return false;
+                total += width;
+            }
+            return details->model()->rowCount(details->rootIndex()) == 2 && total <= details->viewport()->width();
+        };
+        columns_fit = QTest::qWaitFor(fit, 5000);
+    }, [&] { form.OpenDlg->reject(); });
+    EXPECT_GE(size.width(), 800);
+    EXPECT_GE(size.height(), 500);
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->header()->count(), 4);  // name, size, type, date
+    EXPECT_TRUE(columns_fit) << "width/needed: " << widths;
+}
+
+// However the dialog is closed, the completer's list of names that typing
+// a name opened goes with it and covers nothing of the window.
+TEST_F(CheckerWindow, BrowseLeavesNoListOfNamesOverTheWindow)
+{
+    const QString chosen = QString::fromStdString(folder.write("choice.bin", "x").string());
+    folder.write("chosen.bin", "y");
+    form.show();
+    const auto dialog_button = [&](QDialogButtonBox::ButtonRole role) {
+        for (QAbstractButton* button : form.OpenDlg->findChild<QDialogButtonBox*>()->buttons())
+            if (form.OpenDlg->findChild<QDialogButtonBox*>()->buttonRole(button) == role)
+                return button;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    // Each closes the dialog while the list for "cho" is open.
+    const struct {
+        const char* name;
+        std::function<void(QWidget* list)> close;
+        QString text;  // of InFileName afterwards
+    } cases[] = {
+        {"Enter in the list",
+         [](QWidget* list) {
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Return);
+         },
+         chosen},
+        {"OK",
+         [&](QWidget*) {
+             name_box_of(form)->setText(chosen);
+             dialog_button(QDialogButtonBox::AcceptRole)->click();
+         },
+         chosen},
+        {"Cancel", [&](QWidget*) { dialog_button(QDialogButtonBox::RejectRole)->click(); }, "typed.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.InFileName->setText("typed.txt");
+        QWidget* list = nullptr;
+        const QString text = browse(form, [&] {
+            form.OpenDlg->setDirectory(in_folder(folder.path()));
+            QLineEdit* name_box = name_box_of(form);
+            ASSERT_NE(name_box, nullptr);
+            ASSERT_NE(name_box->completer(), nullptr);
+            list = name_box->completer()->popup();
+            // The folder's names arrive a little after the dialog opens.
+            // Typing over the whole text, as a user does: an empty name
+            // box would select the folder itself.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                name_box->selectAll();
+                QTest::keyClicks(name_box, "cho");
+                return list->isVisible();
+            }, 5000));
+            c.close(list);
+            if (form.OpenDlg->isVisible())
+                form.OpenDlg->reject();  // never hang on a failed close
+        });
+        EXPECT_EQ(text, c.text);
+        ASSERT_NE(list, nullptr);
+        QTest::qWait(50);  // anything Qt would still show, it shows now
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 TEST_F(CheckerWindow, DroppedFileBecomesTheFileToCheck)
 {
     const QString first = QString::fromStdString(folder.write("first.bin", "a").string());
@@ -314,3 +509,4 @@ TEST_F(CheckerWindow, ScreenshotShowsSharpBars)
 }
 
 }  // namespace
+
