@@ -8,8 +8,8 @@
 namespace uniscan {
 
 class check_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // The text for an operating-system error number (errno) raised by a read,

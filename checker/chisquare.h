@@ -15,8 +15,8 @@ namespace uniscan {
 using counter_table = std::array<std::uint64_t, 256>;
 
 struct byte_histogram {
-    counter_table byte_counts{};
-    std::uint64_t size = 0;  // N: the bytes counted, the sum of byte_counts
+  counter_table byte_counts{};
+  std::uint64_t size = 0;  // N: the bytes counted, the sum of byte_counts
 };
 
 // One read buffer per counting thread, reused for every read.

@@ -6,15 +6,14 @@
 
 namespace uniscan {
 
-std::string user_decimal_separator()
-{
-    const char* separator = std::localeconv()->decimal_point;
-    return separator != nullptr && *separator != '\0' ? separator : ".";
+std::string user_decimal_separator() {
+  const char* separator = std::localeconv()->decimal_point;
+  return separator != nullptr && *separator != '\0' ? separator : ".";
 }
 
-std::string statistic_text(const byte_histogram& histogram)
-{
-    return format_statistic(chi_square(histogram.byte_counts, histogram.size), user_decimal_separator());
+std::string statistic_text(const byte_histogram& histogram) {
+  return format_statistic(chi_square(histogram.byte_counts, histogram.size),
+                          user_decimal_separator());
 }
 
 }  // namespace uniscan

@@ -19,36 +19,36 @@ class open_dialog;
 // InFileName, Label2, Label3, Label5, Shape1, Shape2, Button2) are the
 // fields of Ui::TForm1; the ones the layout cannot hold are added here.
 class TForm1 : public QWidget, public Ui::TForm1 {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
 
-    QBarSeries* Series1;  // the 256 counts, bar k at X = k
-    open_dialog* OpenDlg;
+  QBarSeries* Series1;  // the 256 counts, bar k at X = k
+  open_dialog* OpenDlg;
 
-public slots:
-    void Button1Click();  // Start: count, draw, show the statistic
-    void CInBrowseBtnClick();
-    void Button2Click();  // Close
+ public slots:
+  void Button1Click();  // Start: count, draw, show the statistic
+  void CInBrowseBtnClick();
+  void Button2Click();  // Close
 
-protected:
-    // Every error of a run ends here, its text ending in a full stop.
-    virtual void report_error(const QString& message);
+ protected:
+  // Every error of a run ends here, its text ending in a full stop.
+  virtual void report_error(const QString& message);
 
-    // A file dropped anywhere on the window becomes the file to check.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+  // A file dropped anywhere on the window becomes the file to check.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
-private:
-    void check_file();
-    void show_counts(const uniscan::counter_table& byte_counts);
-    void fit_plot_area();
-    void show_statistic(const QString& text);
+ private:
+  void check_file();
+  void show_counts(const uniscan::counter_table& byte_counts);
+  void fit_plot_area();
+  void show_statistic(const QString& text);
 
-    QBarSet* bars_;
-    QValueAxis* byte_axis_;
-    QValueAxis* count_axis_;
+  QBarSet* bars_;
+  QValueAxis* byte_axis_;
+  QValueAxis* count_axis_;
 };

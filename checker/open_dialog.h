@@ -8,24 +8,24 @@ class QHideEvent;
 class QShowEvent;
 
 class open_dialog : public QFileDialog {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    explicit open_dialog(QWidget* parent);
+ public:
+  explicit open_dialog(QWidget* parent);
 
-    // Shows the dialog in the folder of the file chosen last in this run
-    // (at first, the current folder) and gives the chosen file's full path,
-    // or an empty text when the user cancels.
-    QString choose_file();
+  // Shows the dialog in the folder of the file chosen last in this run
+  // (at first, the current folder) and gives the chosen file's full path,
+  // or an empty text when the user cancels.
+  QString choose_file();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
-private:
-    void fit_columns();
-    void close_completer_lists();
+ private:
+  void fit_columns();
+  void close_completer_lists();
 
-    QString last_folder_;
-    bool columns_follow_folders_ = false;
+  QString last_folder_;
+  bool columns_follow_folders_ = false;
 };

@@ -12,24 +12,24 @@
 namespace uniscan {
 
 class pair_tally {
-public:
-    // Every counter holds at most half the bytes added since the last fold,
-    // so folding at least every 2^32 bytes keeps them within 32 bits.
-    static constexpr std::uint64_t default_fold_bytes = std::uint64_t{1} << 32;
+ public:
+  // Every counter holds at most half the bytes added since the last fold,
+  // so folding at least every 2^32 bytes keeps them within 32 bits.
+  static constexpr std::uint64_t default_fold_bytes = std::uint64_t{1} << 32;
 
-    explicit pair_tally(std::uint64_t fold_bytes = default_fold_bytes);
+  explicit pair_tally(std::uint64_t fold_bytes = default_fold_bytes);
 
-    void add(std::span<const unsigned char> bytes) noexcept;
-    // Adds every byte counted so far to counts.
-    void add_to(counter_table& counts) noexcept;
+  void add(std::span<const unsigned char> bytes) noexcept;
+  // Adds every byte counted so far to counts.
+  void add_to(counter_table& counts) noexcept;
 
-private:
-    void fold() noexcept;
+ private:
+  void fold() noexcept;
 
-    std::unique_ptr<std::uint32_t[]> pairs_;
-    counter_table bytes_{};  // folded counts, and the odd bytes counted one by one
-    std::uint64_t unfolded_ = 0;
-    std::uint64_t fold_bytes_;
+  std::unique_ptr<std::uint32_t[]> pairs_;
+  counter_table bytes_{};  // folded counts, and the odd bytes counted one by one
+  std::uint64_t unfolded_ = 0;
+  std::uint64_t fold_bytes_;
 };
 
 }  // namespace uniscan

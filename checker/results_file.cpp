@@ -4,17 +4,16 @@
 
 namespace uniscan {
 
-void append_to_results_file(const std::string& path, std::string_view statistic_text)
-{
-    std::string entry;
-    entry.reserve(statistic_text.size() + 2);
-    entry += ' ';
-    entry += statistic_text;
-    entry += ' ';
+void append_to_results_file(const std::string& path, std::string_view statistic_text) {
+  std::string entry;
+  entry.reserve(statistic_text.size() + 2);
+  entry += ' ';
+  entry += statistic_text;
+  entry += ' ';
 
-    posix_file results = posix_file::open_for_appending(path);
-    results.append_whole(entry);
-    results.close();
+  posix_file results = posix_file::open_for_appending(path);
+  results.append_whole(entry);
+  results.close();
 }
 
 }  // namespace uniscan

@@ -2,16 +2,12 @@
 
 namespace uniscan {
 
-self_description asked_about_self(int argc, const char* const argv[])
-{
-    if (argc != 2)
-        return self_description::none;
-    const std::string_view only = argv[1];
-    if (only == "--help" || only == "-h")
-        return self_description::help;
-    if (only == "--version")
-        return self_description::version;
-    return self_description::none;
+self_description asked_about_self(int argc, const char* const argv[]) {
+  if (argc != 2) return self_description::none;
+  const std::string_view only = argv[1];
+  if (only == "--help" || only == "-h") return self_description::help;
+  if (only == "--version") return self_description::version;
+  return self_description::none;
 }
 
 const std::string_view help_text =
@@ -39,9 +35,6 @@ const std::string_view help_text =
     "\n"
     "See uniscan(1) for more.\n";
 
-std::string version_line()
-{
-    return std::string("uniscan ") + UNISCAN_VERSION + "\n";
-}
+std::string version_line() { return std::string("uniscan ") + UNISCAN_VERSION + "\n"; }
 
 }  // namespace uniscan

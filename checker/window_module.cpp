@@ -4,10 +4,9 @@
 
 #include <QApplication>
 
-extern "C" __attribute__((visibility("default"))) int uniscan_window_main(int* argc, char* argv[])
-{
-    QApplication application(*argc, argv);
-    TForm1 Form1;
-    Form1.show();
-    return application.exec();
+extern "C" __attribute__((visibility("default"))) int uniscan_window_main(int* argc, char* argv[]) {
+  QApplication application(*argc, argv);
+  TForm1 Form1;
+  Form1.show();
+  return application.exec();
 }

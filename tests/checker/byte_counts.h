@@ -8,12 +8,10 @@
 
 namespace uniscan::test {
 
-inline counter_table counts_of(std::string_view bytes)
-{
-    counter_table counts{};
-    for (char byte : bytes)
-        ++counts[static_cast<unsigned char>(byte)];
-    return counts;
+inline counter_table counts_of(std::string_view bytes) {
+  counter_table counts{};
+  for (char byte : bytes) ++counts[static_cast<unsigned char>(byte)];
+  return counts;
 }
 
 }  // namespace uniscan::test

@@ -10,48 +10,43 @@
 namespace uniscan {
 namespace {
 
-TEST(CheckerErrorText, ForEachOperatingSystemError)
-{
-    const struct {
-        int error_number;
-        const char* text;
-    } cases[] = {
-        {ENOENT, "File not found"},
-        {ENOTDIR, "Invalid filename"},
-        {EMFILE, "Too many open files"},
-        {ENFILE, "Too many open files"},
-        {EACCES, "File access denied"},
-        {EPERM, "File access denied"},
-        {EROFS, "File access denied"},
-        {ENOSPC, "Disk full"},
-        {EIO, "I/O error 5"},
-        {EISDIR, "I/O error 21"},
-        {ETXTBSY, "I/O error 26"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(io_error_text(c.error_number), c.text) << c.error_number;
+TEST(CheckerErrorText, ForEachOperatingSystemError) {
+  const struct {
+    int error_number;
+    const char* text;
+  } cases[] = {
+      {ENOENT, "File not found"},
+      {ENOTDIR, "Invalid filename"},
+      {EMFILE, "Too many open files"},
+      {ENFILE, "Too many open files"},
+      {EACCES, "File access denied"},
+      {EPERM, "File access denied"},
+      {EROFS, "File access denied"},
+      {ENOSPC, "Disk full"},
+      {EIO, "I/O error 5"},
+      {EISDIR, "I/O error 21"},
+      {ETXTBSY, "I/O error 26"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(io_error_text(c.error_number), c.text) << c.error_number;
 }
 
-TEST(CheckerErrorText, MissingFolderOnlyWhenTheFolderIsMissing)
-{
-    EXPECT_EQ(open_error_text(ENOENT, "/no/such/folder/file"), "Invalid filename");
-    EXPECT_EQ(open_error_text(ENOENT, "/tmp/no-such-file-here"), "File not found");
-    EXPECT_EQ(open_error_text(ENOENT, "relative-name"), "File not found");
-    EXPECT_EQ(open_error_text(EACCES, "/no/such/folder/file"), "File access denied");
+TEST(CheckerErrorText, MissingFolderOnlyWhenTheFolderIsMissing) {
+  EXPECT_EQ(open_error_text(ENOENT, "/no/such/folder/file"), "Invalid filename");
+  EXPECT_EQ(open_error_text(ENOENT, "/tmp/no-such-file-here"), "File not found");
+  EXPECT_EQ(open_error_text(ENOENT, "relative-name"), "File not found");
+  EXPECT_EQ(open_error_text(EACCES, "/no/such/folder/file"), "File access denied");
 }
 
-TEST(CheckerErrorText, FullStopAddedOnlyWhenMissing)
-{
-    const struct {
-        const char* text;
-        const char* report;
-    } cases[] = {
-        {"File not found", "File not found."},
-        {"Already ended.", "Already ended."},
-        {"", "."},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(with_full_stop(c.text), c.report);
+TEST(CheckerErrorText, FullStopAddedOnlyWhenMissing) {
+  const struct {
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {"File not found", "File not found."},
+      {"Already ended.", "Already ended."},
+      {"", "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_full_stop(c.text), c.report);
 }
 
 }  // namespace

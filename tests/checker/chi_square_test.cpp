@@ -15,10 +15,10 @@ using test::each_value;
 using test::squares_mod_251;
 
 struct statistic_case {
-    const char* name;
-    std::string content;
-    std::optional<long double> statistic;  // where it is a whole number
-    const char* text;
+  const char* name;
+  std::string content;
+  std::optional<long double> statistic;  // where it is a whole number
+  const char* text;
 };
 
 const statistic_case statistic_cases[] = {
@@ -35,29 +35,27 @@ const statistic_case statistic_cases[] = {
     {"10002 bytes", squares_mod_251(10002), std::nullopt, "1.036E4"},
 };
 
-TEST(CheckerChiSquare, TableOfFiles)
-{
-    test::temp_folder folder;
-    for (const statistic_case& c : statistic_cases) {
-        SCOPED_TRACE(c.name);
-        byte_histogram histogram = count_bytes(folder.write("input.bin", c.content).string());
-        ASSERT_EQ(histogram.size, c.content.size());
-        long double statistic = chi_square(histogram.byte_counts, histogram.size);
-        if (c.statistic) {
-            EXPECT_EQ(statistic, *c.statistic);
-        }
-        EXPECT_EQ(format_statistic(statistic, "."), c.text);
+TEST(CheckerChiSquare, TableOfFiles) {
+  test::temp_folder folder;
+  for (const statistic_case& c : statistic_cases) {
+    SCOPED_TRACE(c.name);
+    byte_histogram histogram = count_bytes(folder.write("input.bin", c.content).string());
+    ASSERT_EQ(histogram.size, c.content.size());
+    long double statistic = chi_square(histogram.byte_counts, histogram.size);
+    if (c.statistic) {
+      EXPECT_EQ(statistic, *c.statistic);
     }
+    EXPECT_EQ(format_statistic(statistic, "."), c.text);
+  }
 }
 
-TEST(CheckerChiSquare, EmptyFileIsInvalidOperation)
-{
-    test::temp_folder folder;
-    byte_histogram histogram = count_bytes(folder.write("empty.bin", "").string());
-    EXPECT_EQ(histogram.size, 0u);
-    EXPECT_EQ(histogram.byte_counts, counter_table{});
-    EXPECT_EQ(test::error_text_of([&] { chi_square(histogram.byte_counts, histogram.size); }),
-              "Invalid floating point operation");
+TEST(CheckerChiSquare, EmptyFileIsInvalidOperation) {
+  test::temp_folder folder;
+  byte_histogram histogram = count_bytes(folder.write("empty.bin", "").string());
+  EXPECT_EQ(histogram.size, 0u);
+  EXPECT_EQ(histogram.byte_counts, counter_table{});
+  EXPECT_EQ(test::error_text_of([&] { chi_square(histogram.byte_counts, histogram.size); }),
+            "Invalid floating point operation");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace uniscan {
 namespace {
 
 struct text_case {
-    long double value;
-    const char* text;  // with a full stop as separator
+  long double value;
+  const char* text;  // with a full stop as separator
 };
 
 constexpr text_case text_cases[] = {
@@ -41,25 +41,22 @@ constexpr text_case text_cases[] = {
     {1.5e30L, "1.5E30"},
 };
 
-TEST(CheckerFormatStatistic, TableWithFullStopAndComma)
-{
-    for (const text_case& c : text_cases) {
-        std::string with_comma = c.text;
-        std::replace(with_comma.begin(), with_comma.end(), '.', ',');
-        EXPECT_EQ(format_statistic(c.value, "."), c.text) << static_cast<double>(c.value);
-        EXPECT_EQ(format_statistic(c.value, ","), with_comma) << static_cast<double>(c.value);
-    }
+TEST(CheckerFormatStatistic, TableWithFullStopAndComma) {
+  for (const text_case& c : text_cases) {
+    std::string with_comma = c.text;
+    std::replace(with_comma.begin(), with_comma.end(), '.', ',');
+    EXPECT_EQ(format_statistic(c.value, "."), c.text) << static_cast<double>(c.value);
+    EXPECT_EQ(format_statistic(c.value, ","), with_comma) << static_cast<double>(c.value);
+  }
 }
 
-TEST(CheckerFormatStatistic, SeparatorOfSeveralBytesIsWrittenWhole)
-{
-    EXPECT_EQ(format_statistic(25500.0L, "\u066B"), "2\u066B55E4");
+TEST(CheckerFormatStatistic, SeparatorOfSeveralBytesIsWrittenWhole) {
+  EXPECT_EQ(format_statistic(25500.0L, "\u066B"), "2\u066B55E4");
 }
 
-TEST(CheckerFormatStatistic, ValueThatIsNoNumberIsRefused)
-{
-    for (long double bad : {-1.0L, __builtin_nanl(""), __builtin_infl()})
-        EXPECT_THROW(format_statistic(bad, "."), check_error);
+TEST(CheckerFormatStatistic, ValueThatIsNoNumberIsRefused) {
+  for (long double bad : {-1.0L, __builtin_nanl(""), __builtin_infl()})
+    EXPECT_THROW(format_statistic(bad, "."), check_error);
 }
 
 }  // namespace

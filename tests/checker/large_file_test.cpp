@@ -8,44 +8,43 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <string>
 
 namespace uniscan {
 namespace {
 
 // Zeros, then a few distinct bytes at the end: past 2^31 and past 2^32.
-TEST(CheckerLargeFile, SparseFilesPastTwoAndFourGibibytes)
-{
-    struct large_case {
-        std::uint64_t zeros;
-        std::string tail;
-        std::string statistic;  // 256 * (zeros^2 + tail) / size - size, to 4 digits
-    };
-    const large_case cases[] = {
-        {std::uint64_t{1} << 31, "xy", "5.476E11"},     // 547608329726.0...
-        {std::uint64_t{1} << 32, "vwxyz", "1.095E12"},  // 1095216659195.0...
-    };
-    for (const large_case& c : cases) {
-        SCOPED_TRACE(c.zeros + c.tail.size());
-        test::temp_folder folder;
-        const std::filesystem::path file = folder / "large.bin";
-        int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(::pwrite(descriptor, c.tail.data(), c.tail.size(), static_cast<off_t>(c.zeros)),
-                  static_cast<ssize_t>(c.tail.size()));
-        ASSERT_EQ(::close(descriptor), 0);
+TEST(CheckerLargeFile, SparseFilesPastTwoAndFourGibibytes) {
+  struct large_case {
+    std::uint64_t zeros;
+    std::string tail;
+    std::string statistic;  // 256 * (zeros^2 + tail) / size - size, to 4 digits
+  };
+  const large_case cases[] = {
+      {std::uint64_t{1} << 31, "xy", "5.476E11"},     // 547608329726.0...
+      {std::uint64_t{1} << 32, "vwxyz", "1.095E12"},  // 1095216659195.0...
+  };
+  for (const large_case& c : cases) {
+    SCOPED_TRACE(c.zeros + c.tail.size());
+    test::temp_folder folder;
+    const std::filesystem::path file = folder / "large.bin";
+    int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::pwrite(descriptor, c.tail.data(), c.tail.size(), static_cast<off_t>(c.zeros)),
+              static_cast<ssize_t>(c.tail.size()));
+    ASSERT_EQ(::close(descriptor), 0);
 
-        byte_histogram histogram = count_bytes(file.string());
+    byte_histogram histogram = count_bytes(file.string());
 
-        counter_table expected{};
-        expected[0] = c.zeros;
-        for (char byte : c.tail)
-            expected[static_cast<unsigned char>(byte)] = 1;
-        EXPECT_EQ(histogram.size, c.zeros + c.tail.size());
-        EXPECT_EQ(histogram.byte_counts, expected);
-        EXPECT_EQ(format_statistic(chi_square(histogram.byte_counts, histogram.size), "."), c.statistic);
-    }
+    counter_table expected{};
+    expected[0] = c.zeros;
+    for (char byte : c.tail) expected[static_cast<unsigned char>(byte)] = 1;
+    EXPECT_EQ(histogram.size, c.zeros + c.tail.size());
+    EXPECT_EQ(histogram.byte_counts, expected);
+    EXPECT_EQ(format_statistic(chi_square(histogram.byte_counts, histogram.size), "."),
+              c.statistic);
+  }
 }
 
 }  // namespace

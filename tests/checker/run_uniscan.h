@@ -1,25 +1,25 @@
 #pragma once
 // Runs the uniscan program as a separate process, the way a script would.
 
-#include <filesystem>
 #include <sys/resource.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace uniscan::test {
 
 struct run_result {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string output;
-    std::string errors;
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string output;
+  std::string errors;
 };
 
 struct run_options {
-    std::filesystem::path folder;      // the current folder of the run
-    std::string locale = "C";          // LC_ALL of the run
-    bool unprivileged = false;         // run as "nobody" when we are root
-    rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
-    std::vector<std::string> environment{};  // NAME=value entries added for the run
+  std::filesystem::path folder;            // the current folder of the run
+  std::string locale = "C";                // LC_ALL of the run
+  bool unprivileged = false;               // run as "nobody" when we are root
+  rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
+  std::vector<std::string> environment{};  // NAME=value entries added for the run
 };
 
 // No display is given to the run unless `environment` names one: DISPLAY,

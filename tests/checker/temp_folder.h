@@ -1,29 +1,30 @@
 #pragma once
 // A fresh folder per test, removed with its contents afterwards.
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace uniscan::test {
 
 class temp_folder {
-public:
-    temp_folder();
-    ~temp_folder();
-    temp_folder(const temp_folder&) = delete;
-    temp_folder& operator=(const temp_folder&) = delete;
+ public:
+  temp_folder();
+  ~temp_folder();
+  temp_folder(const temp_folder&) = delete;
+  temp_folder& operator=(const temp_folder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-    // Writes `bytes` to `name` (replacing it) and gives it `mode`.
-    std::filesystem::path write(std::string_view name, std::string_view bytes, mode_t mode = 0644) const;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // Writes `bytes` to `name` (replacing it) and gives it `mode`.
+  std::filesystem::path write(std::string_view name, std::string_view bytes,
+                              mode_t mode = 0644) const;
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 std::string read_whole(const std::filesystem::path& file);
