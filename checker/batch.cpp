@@ -2,7 +2,6 @@
 
 #include "check_error.h"
 #include "chisquare.h"
-#include "decimal_separator.h"
 #include "results_file.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
-#pragma once
 // Batch mode: judge one file without a window and collect the result in a
 // results file, for scripts that judge one file after another.
+#pragma once
 
 #include <iosfwd>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "check_error.h"
 #include "pair_tally.h"
-#include "posix_file.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +27,7 @@ std::unique_ptr<unsigned char[]> make_read_block() {
 }
 
 // Reads from the current position to the end; fits pipes and devices too.
-void count_sequentially(posix_file& file, pair_tally& counts) {
+void count_sequentially(platform::File& file, PairTally& counts) {
   auto block = make_read_block();
   while (std::size_t got = file.read_some({block.get(), read_block_size}))
     counts.add({block.get(), got});
@@ -35,8 +35,8 @@ void count_sequentially(posix_file& file, pair_tally& counts) {
 
 // Reads [begin, end) through block, which has read_block_size bytes;
 // end = UINT64_MAX reads to the end of the file.
-void count_part(const posix_file& file, std::uint64_t begin, std::uint64_t end, pair_tally& counts,
-                unsigned char* block) {
+void count_part(const platform::File& file, std::uint64_t begin, std::uint64_t end,
+                PairTally& counts, unsigned char* block) {
   for (std::uint64_t at = begin; at < end;) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(read_block_size, end - at));
     std::size_t got = file.read_some_at({block, want}, at);
@@ -54,7 +54,8 @@ unsigned counting_threads_for(std::uint64_t size) {
 // The threads take the next read block in turn, so that a core the machine
 // slows down simply counts fewer blocks. The thread with the last block reads
 // on to the end, taking in whatever the file grew by since its size was taken.
-void count_in_parallel(const posix_file& file, std::uint64_t size, std::vector<pair_tally>& parts) {
+void count_in_parallel(const platform::File& file, std::uint64_t size,
+                       std::vector<PairTally>& parts) {
   std::atomic<std::uint64_t> next_block{0};
   std::vector<std::exception_ptr> failures(parts.size());
   const auto count_blocks = [&](std::size_t t) noexcept {
@@ -81,28 +82,28 @@ void count_in_parallel(const posix_file& file, std::uint64_t size, std::vector<p
 
 }  // namespace
 
-byte_histogram count_bytes(const std::string& file_name) {
-  posix_file file = posix_file::open_for_reading(file_name);
+ByteHistogram count_bytes(const std::string& file_name) {
+  platform::File file = platform::File::open_for_reading(file_name);
   std::uint64_t size = file.size();
   unsigned threads = counting_threads_for(size);
-  std::vector<pair_tally> parts(threads);
+  std::vector<PairTally> parts(threads);
   if (threads == 1)
     count_sequentially(file, parts[0]);
   else
     count_in_parallel(file, size, parts);
   file.close();
 
-  byte_histogram histogram;
-  for (pair_tally& part : parts) part.add_to(histogram.byte_counts);
+  ByteHistogram histogram;
+  for (PairTally& part : parts) part.add_to(histogram.byte_counts);
   for (std::uint64_t count : histogram.byte_counts) histogram.size += count;
   return histogram;
 }
 
 // --------------------------------------------------------------- statistic
 
-long double chi_square(const counter_table& byte_counts, std::uint64_t size) {
+long double chi_square(const CounterTable& byte_counts, std::uint64_t size) {
   // An empty file has no expectation to compare with (0/0).
-  if (size == 0) throw check_error("Invalid floating point operation");
+  if (size == 0) throw CheckError("Invalid floating point operation");
   const long double expected = static_cast<long double>(size) * 0.00390625L;  // exact: 1/256
   long double sum = 0.0L;
   for (std::uint64_t count : byte_counts) {
@@ -122,18 +123,18 @@ constexpr long double first_scientific_value = 10000.0L;
 // The first four significant digits of x >= 9999.5, rounded half up from
 // the full value, and the power of ten of the first one. The carry takes
 // 9999.5 up to 1E4 just as it takes 99995 up to 1E5.
-struct decimal_digits {
+struct DecimalDigits {
   char digits[significant_digits];
   int exponent;
 };
 
-decimal_digits round_to_four_digits(long double x) {
+DecimalDigits round_to_four_digits(long double x) {
   // 40 digits tell a true half from a value a long double ulp off it.
   char text[64];
   auto written =
       std::to_chars(std::begin(text), std::end(text), x, std::chars_format::scientific, 39);
   std::string_view s(text, static_cast<std::size_t>(written.ptr - text));  // "d.ddd...e+XX"
-  decimal_digits result{};
+  DecimalDigits result{};
   result.digits[0] = s[0];
   for (int i = 1; i < significant_digits; ++i)
     result.digits[i] = s[static_cast<std::size_t>(i + 1)];
@@ -154,7 +155,7 @@ decimal_digits round_to_four_digits(long double x) {
   return result;
 }
 
-std::string scientific_text(const decimal_digits& d, std::string_view decimal_separator) {
+std::string scientific_text(const DecimalDigits& d, std::string_view decimal_separator) {
   std::string text(1, d.digits[0]);
   int last = significant_digits - 1;
   while (last > 0 && d.digits[last] == '0') --last;
@@ -169,10 +170,15 @@ std::string scientific_text(const decimal_digits& d, std::string_view decimal_se
 
 std::string format_statistic(long double statistic, std::string_view decimal_separator) {
   if (!std::isfinite(statistic) || statistic < 0)
-    throw check_error("Invalid floating point operation");
+    throw CheckError("Invalid floating point operation");
   const long double whole = std::round(statistic);  // halves away from 0: up
   if (whole < first_scientific_value) return std::to_string(static_cast<unsigned>(whole));
   return scientific_text(round_to_four_digits(statistic), decimal_separator);
+}
+
+std::string statistic_text(const ByteHistogram& histogram) {
+  return format_statistic(chi_square(histogram.byte_counts, histogram.size),
+                          platform::decimal_separator());
 }
 
 }  // namespace uniscan

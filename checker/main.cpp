@@ -1,8 +1,8 @@
 #include "batch.h"
 #include "self_description.h"
 
-#include <clocale>
-#include <csignal>
+#include "platform.h"
+
 #include <iostream>
 
 #ifdef UNISCAN_WITH_WINDOW
@@ -23,20 +23,20 @@ int print_answer(std::string_view text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::setlocale(LC_ALL, "");
+  uniscan::platform::use_the_users_locale();
   switch (uniscan::asked_about_self(argc, argv)) {
-    case uniscan::self_description::help:
+    case uniscan::SelfDescription::help:
       return print_answer(uniscan::help_text);
-    case uniscan::self_description::version:
+    case uniscan::SelfDescription::version:
       return print_answer(uniscan::version_line());
-    case uniscan::self_description::none:
+    case uniscan::SelfDescription::none:
       break;
   }
   // With a results file named, run without a window and without a display.
   if (argc > 1) {
     // Past a file-size limit the write then fails and is reported like
     // any other, instead of the signal ending the program unannounced.
-    std::signal(SIGXFSZ, SIG_IGN);
+    uniscan::platform::report_file_size_limit_as_write_error();
     return uniscan::run_batch(argv[1], std::cerr);
   }
 #ifdef UNISCAN_WITH_WINDOW

@@ -1,6 +1,5 @@
 #include "mychart.h"
 
-#include "decimal_separator.h"
 #include "open_dialog.h"
 
 #include <QApplication>
@@ -53,18 +52,18 @@ qreal count_step(std::uint64_t highest) {
 
 // Disables Start and shows the wait cursor for the length of a run, and
 // undoes both however the run ends.
-class run_in_progress {
+class RunInProgress {
  public:
-  explicit run_in_progress(QWidget* start) : start_(start) {
+  explicit RunInProgress(QWidget* start) : start_(start) {
     start_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
   }
-  ~run_in_progress() {
+  ~RunInProgress() {
     QApplication::restoreOverrideCursor();
     start_->setEnabled(true);
   }
-  run_in_progress(const run_in_progress&) = delete;
-  run_in_progress& operator=(const run_in_progress&) = delete;
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
 
  private:
   QWidget* start_;
@@ -138,9 +137,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Chart1->setChart(chart);
   Chart1->setBackgroundBrush(Qt::white);
   chart->resize(Chart1->size());
-  show_counts(uniscan::counter_table{});
+  show_counts(uniscan::CounterTable{});
 
-  OpenDlg = new open_dialog(this);
+  OpenDlg = new OpenDialog(this);
 
   // The chart view would swallow a dropped file and the edit box would
   // take it as the text of its address: leave drops to the window, which
@@ -156,7 +155,7 @@ TForm1::~TForm1() = default;
 void TForm1::Button1Click() {
   std::optional<QString> failure;
   {
-    run_in_progress run(Button1);
+    RunInProgress run(Button1);
     try {
       check_file();
     } catch (const std::exception& error) {
@@ -169,13 +168,13 @@ void TForm1::Button1Click() {
 // Each step replaces what it shows only once it has succeeded: a file that
 // cannot be read leaves chart and text alone, an empty one leaves the text.
 void TForm1::check_file() {
-  const uniscan::byte_histogram histogram =
+  const uniscan::ByteHistogram histogram =
       uniscan::count_bytes(QFile::encodeName(InFileName->text()).toStdString());
   show_counts(histogram.byte_counts);
   show_statistic(QString::fromStdString(uniscan::statistic_text(histogram)));
 }
 
-void TForm1::show_counts(const uniscan::counter_table& byte_counts) {
+void TForm1::show_counts(const uniscan::CounterTable& byte_counts) {
   QList<qreal> heights;
   heights.reserve(static_cast<qsizetype>(byte_counts.size()));
   for (std::uint64_t count : byte_counts) heights.append(static_cast<qreal>(count));

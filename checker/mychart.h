@@ -1,6 +1,6 @@
-#pragma once
 // The checker's window: a bar chart of the 256 byte counts of a file and
 // the chi-square statistic of the counts.
+#pragma once
 
 #include "chisquare.h"
 #include "ui_mychart.h"
@@ -13,7 +13,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QValueAxis;
-class open_dialog;
+class OpenDialog;
 
 // The components of the stored layout (Chart1, Button1, CInBrowseBtn,
 // InFileName, Label2, Label3, Label5, Shape1, Shape2, Button2) are the
@@ -26,7 +26,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   ~TForm1() override;
 
   QBarSeries* Series1;  // the 256 counts, bar k at X = k
-  open_dialog* OpenDlg;
+  OpenDialog* OpenDlg;
 
  public slots:
   void Button1Click();  // Start: count, draw, show the statistic
@@ -44,7 +44,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
  private:
   void check_file();
-  void show_counts(const uniscan::counter_table& byte_counts);
+  void show_counts(const uniscan::CounterTable& byte_counts);
   void fit_plot_area();
   void show_statistic(const QString& text);
 

@@ -19,14 +19,14 @@ constexpr int dialog_height = 500;
 
 }  // namespace
 
-open_dialog::open_dialog(QWidget* parent) : QFileDialog(parent) {
+OpenDialog::OpenDialog(QWidget* parent) : QFileDialog(parent) {
   // "*" is every file here; "*.*" would hide names without a dot.
   setNameFilter("All Files (*)");
   setFileMode(QFileDialog::ExistingFile);
   resize(dialog_width, dialog_height);
 }
 
-QString open_dialog::choose_file() {
+QString OpenDialog::choose_file() {
   // Not the folder that Qt remembers from an earlier run: each run starts
   // where the user started it.
   setDirectory(last_folder_.isEmpty() ? QDir::currentPath() : last_folder_);
@@ -38,13 +38,13 @@ QString open_dialog::choose_file() {
 
 // The dialog's own widgets exist only when it is shown as itself rather
 // than as the desktop's native dialog, so they are looked after from here.
-void open_dialog::showEvent(QShowEvent* event) {
+void OpenDialog::showEvent(QShowEvent* event) {
   QFileDialog::showEvent(event);
   auto* details = findChild<QTreeView*>();
   if (details != nullptr && !columns_follow_folders_) {
     // Entries arrive after the folder is shown; fit them once they are in.
     if (auto* files = qobject_cast<QFileSystemModel*>(details->model()))
-      connect(files, &QFileSystemModel::directoryLoaded, this, &open_dialog::fit_columns);
+      connect(files, &QFileSystemModel::directoryLoaded, this, &OpenDialog::fit_columns);
     columns_follow_folders_ = true;
   }
   fit_columns();
@@ -52,7 +52,7 @@ void open_dialog::showEvent(QShowEvent* event) {
 
 // Sizes, types and dates get the width their texts need, names the rest
 // of the view, or more where a name is longer.
-void open_dialog::fit_columns() {
+void OpenDialog::fit_columns() {
   auto* details = findChild<QTreeView*>();
   if (details == nullptr || details->header()->count() == 0) return;
   int others = 0;
@@ -67,12 +67,12 @@ void open_dialog::fit_columns() {
 
 // Enter in the completer's list of names accepts the dialog, but Qt leaves
 // the list open over the window; it closes with the dialog.
-void open_dialog::hideEvent(QHideEvent* event) {
+void OpenDialog::hideEvent(QHideEvent* event) {
   QFileDialog::hideEvent(event);
   close_completer_lists();
 }
 
-void open_dialog::close_completer_lists() {
+void OpenDialog::close_completer_lists() {
   for (QLineEdit* edit : findChildren<QLineEdit*>())
     if (QCompleter* completer = edit->completer();
         completer != nullptr && completer->popup() != nullptr)

@@ -1,5 +1,5 @@
-#pragma once
 // The browse dialog of the window: picks one existing file of any name.
+#pragma once
 
 #include <QFileDialog>
 #include <QString>
@@ -7,11 +7,11 @@
 class QHideEvent;
 class QShowEvent;
 
-class open_dialog : public QFileDialog {
+class OpenDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  explicit open_dialog(QWidget* parent);
+  explicit OpenDialog(QWidget* parent);
 
   // Shows the dialog in the folder of the file chosen last in this run
   // (at first, the current folder) and gives the chosen file's full path,

@@ -8,10 +8,10 @@ namespace {
 constexpr std::size_t pair_values = 65536;
 }
 
-pair_tally::pair_tally(std::uint64_t fold_bytes)
+PairTally::PairTally(std::uint64_t fold_bytes)
     : pairs_(std::make_unique<std::uint32_t[]>(pair_values)), fold_bytes_(fold_bytes) {}
 
-void pair_tally::add(std::span<const unsigned char> bytes) noexcept {
+void PairTally::add(std::span<const unsigned char> bytes) noexcept {
   if (unfolded_ + bytes.size() > fold_bytes_) fold();
   unfolded_ += bytes.size();
   const unsigned char* p = bytes.data();
@@ -31,7 +31,7 @@ void pair_tally::add(std::span<const unsigned char> bytes) noexcept {
   for (; i < n; ++i) ++bytes_[p[i]];
 }
 
-void pair_tally::fold() noexcept {
+void PairTally::fold() noexcept {
   std::uint32_t* const pairs = pairs_.get();
   for (std::size_t pair = 0; pair < pair_values; ++pair) {
     bytes_[pair & 0xff] += pairs[pair];
@@ -41,7 +41,7 @@ void pair_tally::fold() noexcept {
   unfolded_ = 0;
 }
 
-void pair_tally::add_to(counter_table& counts) noexcept {
+void PairTally::add_to(CounterTable& counts) noexcept {
   fold();
   for (std::size_t value = 0; value < counts.size(); ++value) counts[value] += bytes_[value];
 }

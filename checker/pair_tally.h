@@ -1,9 +1,9 @@
-#pragma once
 // Byte counting at two bytes per increment: the counts of byte pairs, in a
 // table of 65536 counters small enough to stay in the second-level cache. A
 // byte's count is its row sum plus its column sum in that table.
+#pragma once
 
-#include "chisquare.h"
+#include "counter_table.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,23 +11,23 @@
 
 namespace uniscan {
 
-class pair_tally {
+class PairTally {
  public:
   // Every counter holds at most half the bytes added since the last fold,
   // so folding at least every 2^32 bytes keeps them within 32 bits.
   static constexpr std::uint64_t default_fold_bytes = std::uint64_t{1} << 32;
 
-  explicit pair_tally(std::uint64_t fold_bytes = default_fold_bytes);
+  explicit PairTally(std::uint64_t fold_bytes = default_fold_bytes);
 
   void add(std::span<const unsigned char> bytes) noexcept;
   // Adds every byte counted so far to counts.
-  void add_to(counter_table& counts) noexcept;
+  void add_to(CounterTable& counts) noexcept;
 
  private:
   void fold() noexcept;
 
   std::unique_ptr<std::uint32_t[]> pairs_;
-  counter_table bytes_{};  // folded counts, and the odd bytes counted one by one
+  CounterTable bytes_{};  // folded counts, and the odd bytes counted one by one
   std::uint64_t unfolded_ = 0;
   std::uint64_t fold_bytes_;
 };

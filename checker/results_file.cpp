@@ -1,6 +1,6 @@
 #include "results_file.h"
 
-#include "posix_file.h"
+#include "platform.h"
 
 namespace uniscan {
 
@@ -11,7 +11,7 @@ void append_to_results_file(const std::string& path, std::string_view statistic_
   entry += statistic_text;
   entry += ' ';
 
-  posix_file results = posix_file::open_for_appending(path);
+  platform::File results = platform::File::open_for_appending(path);
   results.append_whole(entry);
   results.close();
 }

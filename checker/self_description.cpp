@@ -2,12 +2,12 @@
 
 namespace uniscan {
 
-self_description asked_about_self(int argc, const char* const argv[]) {
-  if (argc != 2) return self_description::none;
+SelfDescription asked_about_self(int argc, const char* const argv[]) {
+  if (argc != 2) return SelfDescription::none;
   const std::string_view only = argv[1];
-  if (only == "--help" || only == "-h") return self_description::help;
-  if (only == "--version") return self_description::version;
-  return self_description::none;
+  if (only == "--help" || only == "-h") return SelfDescription::help;
+  if (only == "--version") return SelfDescription::version;
+  return SelfDescription::none;
 }
 
 const std::string_view help_text =

@@ -1,5 +1,5 @@
-#pragma once
 // What uniscan says about itself when asked with --help or --version.
+#pragma once
 
 #include <string>
 #include <string_view>
@@ -8,8 +8,8 @@ namespace uniscan {
 
 // What a lone argument asks for: these words are taken as options only
 // when they stand alone, so any other command line keeps its meaning.
-enum class self_description { none, help, version };
-self_description asked_about_self(int argc, const char* const argv[]);
+enum class SelfDescription { none, help, version };
+SelfDescription asked_about_self(int argc, const char* const argv[]);
 
 // The short help on the window and batch mode.
 extern const std::string_view help_text;

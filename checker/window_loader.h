@@ -1,6 +1,6 @@
-#pragma once
 // Starting the window from its module, which is installed at a fixed place
 // relative to the program (see checker/CMakeLists.txt).
+#pragma once
 
 #include <ostream>
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <clocale>
 #include <optional>
 
@@ -13,12 +16,12 @@ namespace uniscan {
 namespace {
 
 using test::read_whole;
-using test::run_options;
 using test::run_uniscan;
+using test::RunOptions;
 
 constexpr const char* results = "results.txt";
 
-struct batch_case {
+struct BatchCase {
   const char* name;
   std::optional<std::string> input;           // test2.txt; none: missing
   std::optional<std::string> results_before;  // none: missing
@@ -34,60 +37,85 @@ struct batch_case {
   rlim_t file_size_limit = RLIM_INFINITY;
 };
 
-const batch_case batch_cases[] = {
-    {"value framed by spaces", "a", "", {results}, 0, "", " 255 "},
-    {"earlier content kept", "a", "old", {results}, 0, "", "old 255 "},
-    {"further arguments ignored", "a", "", {results, "more", "args"}, 0, "", " 255 "},
-    {"missing input", std::nullopt, "", {results}, 1, "uniscan: test2.txt: File not found.\n", ""},
-    {"empty input",
-     "",
-     "",
-     {results},
-     1,
-     "uniscan: test2.txt: Invalid floating point operation.\n",
-     ""},
-    {"missing results file not created",
-     "a",
-     std::nullopt,
-     {results},
-     1,
-     "uniscan: results.txt: File not found.\n",
-     std::nullopt},
-    {"results file in a missing folder",
-     "a",
-     std::nullopt,
-     {"no-folder/results.txt"},
-     1,
-     "uniscan: no-folder/results.txt: Invalid filename.\n",
-     std::nullopt},
-    {"results file on a full disk",
-     "a",
-     std::nullopt,
-     {"/dev/full"},
-     1,
-     "uniscan: /dev/full: Disk full.\n",
-     std::nullopt},
-    {"read-only input is judged", "a", "", {results}, 0, "", " 255 ", 0444, 0666, true},
-    {"unreadable input",
-     "a",
-     "",
-     {results},
-     1,
-     "uniscan: test2.txt: File access denied.\n",
-     "",
-     0000,
-     0666,
-     true},
-    {"read-only results file",
-     "a",
-     "",
-     {results},
-     1,
-     "uniscan: results.txt: File access denied.\n",
-     "",
-     0644,
-     0444,
-     true},
+// Every case names its fields: a table of thirteen columns read by position
+// is easy to get wrong.
+const BatchCase batch_cases[] = {
+    {.name = "value framed by spaces",
+     .input = "a",
+     .results_before = "",
+     .arguments = {results},
+     .status = 0,
+     .errors = "",
+     .results_after = " 255 "},
+    {.name = "earlier content kept",
+     .input = "a",
+     .results_before = "old",
+     .arguments = {results},
+     .status = 0,
+     .errors = "",
+     .results_after = "old 255 "},
+    {.name = "further arguments ignored",
+     .input = "a",
+     .results_before = "",
+     .arguments = {results, "more", "args"},
+     .status = 0,
+     .errors = "",
+     .results_after = " 255 "},
+    {.name = "missing input",
+     .input = std::nullopt,
+     .results_before = "",
+     .arguments = {results},
+     .status = 1,
+     .errors = "uniscan: test2.txt: File not found.\n",
+     .results_after = ""},
+    {.name = "empty input",
+     .input = "",
+     .results_before = "",
+     .arguments = {results},
+     .status = 1,
+     .errors = "uniscan: test2.txt: Invalid floating point operation.\n",
+     .results_after = ""},
+    {.name = "missing results file not created",
+     .input = "a",
+     .results_before = std::nullopt,
+     .arguments = {results},
+     .status = 1,
+     .errors = "uniscan: results.txt: File not found.\n",
+     .results_after = std::nullopt},
+    {.name = "results file in a missing folder",
+     .input = "a",
+     .results_before = std::nullopt,
+     .arguments = {"no-folder/results.txt"},
+     .status = 1,
+     .errors = "uniscan: no-folder/results.txt: Invalid filename.\n",
+     .results_after = std::nullopt},
+    {.name = "read-only input is judged",
+     .input = "a",
+     .results_before = "",
+     .arguments = {results},
+     .status = 0,
+     .errors = "",
+     .results_after = " 255 ",
+     .input_mode = 0444,
+     .unprivileged = true},
+    {.name = "unreadable input",
+     .input = "a",
+     .results_before = "",
+     .arguments = {results},
+     .status = 1,
+     .errors = "uniscan: test2.txt: File access denied.\n",
+     .results_after = "",
+     .input_mode = 0000,
+     .unprivileged = true},
+    {.name = "read-only results file",
+     .input = "a",
+     .results_before = "",
+     .arguments = {results},
+     .status = 1,
+     .errors = "uniscan: results.txt: File access denied.\n",
+     .results_after = "",
+     .results_mode = 0444,
+     .unprivileged = true},
     {.name = "input is a folder",
      .input = std::nullopt,
      .results_before = "",
@@ -126,22 +154,26 @@ const batch_case batch_cases[] = {
 };
 
 TEST(CheckerBatch, TableOfRuns) {
-  for (const batch_case& c : batch_cases) {
+  for (const BatchCase& c : batch_cases) {
     SCOPED_TRACE(c.name);
-    test::temp_folder folder;
+    test::TempFolder folder;
     if (c.input) folder.write("test2.txt", *c.input, c.input_mode);
     if (c.input_is_folder) std::filesystem::create_directory(folder / "test2.txt");
     if (c.results_before) folder.write(results, *c.results_before, c.results_mode);
     if (c.results_is_folder) std::filesystem::create_directory(folder / results);
 
-    test::run_result run =
-        run_uniscan(c.arguments, {folder.path(), "C", c.unprivileged, c.file_size_limit});
+    test::RunResult run = run_uniscan(c.arguments, {.folder = folder.path(),
+                                                    .unprivileged = c.unprivileged,
+                                                    .file_size_limit = c.file_size_limit});
 
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(run.output, "");
-    // The input is only ever read.
+    // The input is only ever read (its bits are opened up to look, in
+    // case the test runs as the file's owner without root's rights).
     if (c.input) {
+      std::filesystem::permissions(folder / "test2.txt", std::filesystem::perms::owner_read,
+                                   std::filesystem::perm_options::add);
       EXPECT_EQ(read_whole(folder / "test2.txt"), *c.input);
     }
     if (c.input_is_folder) {
@@ -157,8 +189,22 @@ TEST(CheckerBatch, TableOfRuns) {
   }
 }
 
+TEST(CheckerBatch, AResultsFileOnAFullDiskIsAnErrorAndStaysADevice) {
+  // A device of our own like /dev/full (1, 7), so no test writes to the system's.
+  test::TempFolder folder;
+  folder.write("test2.txt", "a");
+  if (::mknod((folder / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "mknod is not permitted here";
+  test::RunResult run = run_uniscan({"full"}, {.folder = folder.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "uniscan: full: Disk full.\n");
+  struct stat status {};
+  ASSERT_EQ(::lstat((folder / "full").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
 TEST(CheckerBatch, ThreeRunsCollectOneLine) {
-  test::temp_folder folder;
+  test::TempFolder folder;
   folder.write(results, "");
   for (const std::string& input :
        {std::string("a"), test::each_value(0, 226, 9), test::each_value(0, 7)}) {
@@ -170,7 +216,7 @@ TEST(CheckerBatch, ThreeRunsCollectOneLine) {
 
 TEST(CheckerBatch, InputMayBeItsOwnResultsFile) {
   // The input is closed before the results file is opened.
-  test::temp_folder folder;
+  test::TempFolder folder;
   folder.write("test2.txt", "a");
   EXPECT_EQ(run_uniscan({"test2.txt"}, {folder.path()}).status, 0);
   EXPECT_EQ(read_whole(folder / "test2.txt"), "a 255 ");
@@ -200,12 +246,12 @@ TEST(CheckerCommandLine, HelpAndVersion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " ..." : ""));
-    test::temp_folder folder;
+    test::TempFolder folder;
     folder.write("test2.txt", "a");
     const std::string names[] = {"--help", "-h", "--version"};
     for (const std::string& name : names) folder.write(name, "");
 
-    test::run_result run = run_uniscan(c.arguments, {folder.path()});
+    test::RunResult run = run_uniscan(c.arguments, {folder.path()});
 
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
@@ -221,8 +267,8 @@ TEST(CheckerCommandLine, HelpAndVersion) {
 }
 
 TEST(CheckerCommandLine, HelpDescribesBothModes) {
-  test::temp_folder folder;
-  const test::run_result help = run_uniscan({"--help"}, {folder.path()});
+  test::TempFolder folder;
+  const test::RunResult help = run_uniscan({"--help"}, {folder.path()});
   EXPECT_EQ(run_uniscan({"-h"}, {folder.path()}).output, help.output);
   for (const char* part : {"window", "Start", "RESULTS_FILE", "test2.txt", "\" value \"",
                            "never created", "exit status is 0", "1 after an error", "./--help"}) {
@@ -251,7 +297,7 @@ TEST(CheckerBatch, DecimalSeparatorOfTheUsersLocale) {
       ADD_FAILURE() << c.locale << " is not installed (scripts/bootstrap generates it)";
       continue;
     }
-    test::temp_folder folder;
+    test::TempFolder folder;
     folder.write("test2.txt", std::string(100, 'a'));
     folder.write(results, "");
     EXPECT_EQ(run_uniscan({results}, {folder.path(), c.locale}).status, 0);
@@ -269,8 +315,8 @@ TEST(CheckerWindowStart, WithoutADisplayItSaysSo) {
       {"QT_QPA_PLATFORM="},
   };
   for (const std::vector<std::string>& environment : environments) {
-    test::temp_folder folder;
-    test::run_result run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
+    test::TempFolder folder;
+    test::RunResult run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors,
               "uniscan: no display to show the window on; for batch mode: uniscan RESULTS_FILE\n");
@@ -290,8 +336,8 @@ TEST(CheckerWindowStart, WithADisplayTheWindowModuleIsLoaded) {
   };
   for (const std::vector<std::string>& environment : environments) {
     SCOPED_TRACE(environment.front());
-    test::temp_folder folder;
-    test::run_result run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
+    test::TempFolder folder;
+    test::RunResult run = run_uniscan({}, {.folder = folder.path(), .environment = environment});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.errors.find("uniscan:"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("platform plugin"), std::string::npos) << run.errors;
@@ -299,11 +345,10 @@ TEST(CheckerWindowStart, WithADisplayTheWindowModuleIsLoaded) {
 }
 
 TEST(CheckerWindowStart, AProgramWithoutItsModuleSaysSo) {
-  // The unprivileged runs use a copy of the program in a folder of its own.
-  test::temp_folder folder;
-  test::run_result run = run_uniscan({}, {.folder = folder.path(),
-                                          .unprivileged = true,
-                                          .environment = {"QT_QPA_PLATFORM=no-such-platform"}});
+  test::TempFolder folder;
+  test::RunResult run = run_uniscan({}, {.folder = folder.path(),
+                                         .program_alone = true,
+                                         .environment = {"QT_QPA_PLATFORM=no-such-platform"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors.rfind("uniscan: cannot load the window: ", 0), 0u) << run.errors;
 }

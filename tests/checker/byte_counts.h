@@ -1,6 +1,6 @@
-#pragma once
 // The count of each byte value, taken one byte at a time: what uniscan's own
 // counting is held to.
+#pragma once
 
 #include "chisquare.h"
 
@@ -8,8 +8,8 @@
 
 namespace uniscan::test {
 
-inline counter_table counts_of(std::string_view bytes) {
-  counter_table counts{};
+inline CounterTable counts_of(std::string_view bytes) {
+  CounterTable counts{};
   for (char byte : bytes) ++counts[static_cast<unsigned char>(byte)];
   return counts;
 }

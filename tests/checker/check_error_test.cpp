@@ -2,6 +2,7 @@
 // the full stop of every report.
 
 #include "check_error.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,15 @@ TEST(CheckerErrorText, ForEachOperatingSystemError) {
       {EISDIR, "I/O error 21"},
       {ETXTBSY, "I/O error 26"},
   };
-  for (const auto& c : cases) EXPECT_EQ(io_error_text(c.error_number), c.text) << c.error_number;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::io_error_text(c.error_number), c.text) << c.error_number;
 }
 
 TEST(CheckerErrorText, MissingFolderOnlyWhenTheFolderIsMissing) {
-  EXPECT_EQ(open_error_text(ENOENT, "/no/such/folder/file"), "Invalid filename");
-  EXPECT_EQ(open_error_text(ENOENT, "/tmp/no-such-file-here"), "File not found");
-  EXPECT_EQ(open_error_text(ENOENT, "relative-name"), "File not found");
-  EXPECT_EQ(open_error_text(EACCES, "/no/such/folder/file"), "File access denied");
+  EXPECT_EQ(platform::open_error_text(ENOENT, "/no/such/folder/file"), "Invalid filename");
+  EXPECT_EQ(platform::open_error_text(ENOENT, "/tmp/no-such-file-here"), "File not found");
+  EXPECT_EQ(platform::open_error_text(ENOENT, "relative-name"), "File not found");
+  EXPECT_EQ(platform::open_error_text(EACCES, "/no/such/folder/file"), "File access denied");
 }
 
 TEST(CheckerErrorText, FullStopAddedOnlyWhenMissing) {

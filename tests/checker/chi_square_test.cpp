@@ -14,14 +14,14 @@ namespace {
 using test::each_value;
 using test::squares_mod_251;
 
-struct statistic_case {
+struct StatisticCase {
   const char* name;
   std::string content;
   std::optional<long double> statistic;  // where it is a whole number
   const char* text;
 };
 
-const statistic_case statistic_cases[] = {
+const StatisticCase statistic_cases[] = {
     {"one byte 0", std::string(1, '\0'), 255.0L, "255"},
     {"one byte 255", std::string(1, '\xFF'), 255.0L, "255"},
     {"100 equal bytes", std::string(100, 'a'), 25500.0L, "2.55E4"},
@@ -36,10 +36,10 @@ const statistic_case statistic_cases[] = {
 };
 
 TEST(CheckerChiSquare, TableOfFiles) {
-  test::temp_folder folder;
-  for (const statistic_case& c : statistic_cases) {
+  test::TempFolder folder;
+  for (const StatisticCase& c : statistic_cases) {
     SCOPED_TRACE(c.name);
-    byte_histogram histogram = count_bytes(folder.write("input.bin", c.content).string());
+    ByteHistogram histogram = count_bytes(folder.write("input.bin", c.content).string());
     ASSERT_EQ(histogram.size, c.content.size());
     long double statistic = chi_square(histogram.byte_counts, histogram.size);
     if (c.statistic) {
@@ -50,10 +50,10 @@ TEST(CheckerChiSquare, TableOfFiles) {
 }
 
 TEST(CheckerChiSquare, EmptyFileIsInvalidOperation) {
-  test::temp_folder folder;
-  byte_histogram histogram = count_bytes(folder.write("empty.bin", "").string());
+  test::TempFolder folder;
+  ByteHistogram histogram = count_bytes(folder.write("empty.bin", "").string());
   EXPECT_EQ(histogram.size, 0u);
-  EXPECT_EQ(histogram.byte_counts, counter_table{});
+  EXPECT_EQ(histogram.byte_counts, CounterTable{});
   EXPECT_EQ(test::error_text_of([&] { chi_square(histogram.byte_counts, histogram.size); }),
             "Invalid floating point operation");
 }

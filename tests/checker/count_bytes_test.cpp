@@ -26,13 +26,15 @@ TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries) {
   constexpr std::size_t block = read_block_size;
   constexpr std::size_t parallel = parallel_threshold;
   const std::size_t sizes[] = {
+      // Around the pair counter's eight bytes a pass, the tail counted byte by byte.
       0,
       1,
-      10000,
-      10001,
-      10002,
-      20002,
-      20003,
+      7,
+      8,
+      9,
+      15,
+      16,
+      17,
       block - 1,
       block,
       block + 1,
@@ -45,11 +47,11 @@ TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries) {
   };
   constexpr std::uint32_t seed = 20240604;
   std::cout << "random seed " << seed << '\n';
-  test::temp_folder folder;
+  test::TempFolder folder;
   for (std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string content = test::random_bytes(size, seed + static_cast<std::uint32_t>(size));
-    byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
+    ByteHistogram histogram = count_bytes(folder.write("input.bin", content).string());
     EXPECT_EQ(histogram.size, size);
     EXPECT_EQ(histogram.byte_counts, counts_of(content));
   }
@@ -61,16 +63,16 @@ TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries) {
 TEST(CheckerCountBytes, PairCountsStayExactAcrossFolds) {
   const std::string content = test::random_bytes(5000, 7) + std::string(3000, '\x11');
   for (std::uint64_t fold_bytes :
-       {std::uint64_t{16}, std::uint64_t{1000}, pair_tally::default_fold_bytes}) {
+       {std::uint64_t{16}, std::uint64_t{1000}, PairTally::default_fold_bytes}) {
     for (std::size_t piece :
          {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{333}, std::size_t{4096}}) {
       SCOPED_TRACE(testing::Message() << "fold " << fold_bytes << ", piece " << piece);
-      pair_tally tally(fold_bytes);
+      PairTally tally(fold_bytes);
       for (std::size_t at = 0; at < content.size(); at += piece) {
         const std::string_view part = std::string_view(content).substr(at, piece);
         tally.add({reinterpret_cast<const unsigned char*>(part.data()), part.size()});
       }
-      counter_table counts{};
+      CounterTable counts{};
       tally.add_to(counts);
       EXPECT_EQ(counts, counts_of(content));
     }
@@ -81,14 +83,14 @@ TEST(CheckerCountBytes, SkewedLargeFileCountedExactly) {
   // One value dominating a file big enough to be split between threads.
   std::string content(parallel_threshold * 2 + 3, 'A');
   for (std::size_t i = 0; i < content.size(); i += 4099) content[i] = static_cast<char>(i % 7);
-  test::temp_folder folder;
-  byte_histogram histogram = count_bytes(folder.write("input.bin", content).string());
+  test::TempFolder folder;
+  ByteHistogram histogram = count_bytes(folder.write("input.bin", content).string());
   EXPECT_EQ(histogram.byte_counts, counts_of(content));
 }
 
 TEST(CheckerCountBytes, PipeIsCountedToItsEnd) {
   // A pipe has no size to ask for: every byte that comes is counted.
-  test::temp_folder folder;
+  test::TempFolder folder;
   const std::filesystem::path fifo = folder / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string content = test::squares_mod_251(3 * read_block_size + 11);
@@ -102,20 +104,20 @@ TEST(CheckerCountBytes, PipeIsCountedToItsEnd) {
     }
     ::close(descriptor);
   });
-  byte_histogram histogram = count_bytes(fifo.string());
+  ByteHistogram histogram = count_bytes(fifo.string());
   writer.join();
   EXPECT_EQ(histogram.size, content.size());
   EXPECT_EQ(histogram.byte_counts, counts_of(content));
 }
 
 TEST(CheckerCountBytes, ReadOnlyFileIsCounted) {
-  test::temp_folder folder;
+  test::TempFolder folder;
   auto file = folder.write("read-only.bin", "abc", 0444);
   EXPECT_EQ(count_bytes(file.string()).size, 3u);
 }
 
 TEST(CheckerCountBytes, OpenAndReadErrors) {
-  test::temp_folder folder;
+  test::TempFolder folder;
   folder.write("plain.txt", "x");
   std::filesystem::create_directory(folder / "folder");
   const struct {
@@ -134,7 +136,7 @@ TEST(CheckerCountBytes, OpenAndReadErrors) {
 }
 
 TEST(CheckerCountBytes, NoFreeDescriptorIsTooManyOpenFiles) {
-  test::temp_folder folder;
+  test::TempFolder folder;
   const std::string file = folder.write("input.bin", "x").string();
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
@@ -150,7 +152,7 @@ TEST(CheckerCountBytes, NoFreeDescriptorIsTooManyOpenFiles) {
     std::string text = "(no error)";
     try {
       count_bytes(file);
-    } catch (const check_error& error) {
+    } catch (const CheckError& error) {
       // The sanitizers need a few descriptors to check the call below.
       for (int descriptor = first_filler; descriptor < first_filler + 4; ++descriptor)
         ::close(descriptor);

@@ -42,13 +42,13 @@ TEST(CheckerEntOracle, SameStatisticAsEnt) {
       {"squares mod 251", test::squares_mod_251(50000)},
       {"text", std::string(3000, 'e') + test::each_value('a', 'z', 50) + std::string(200, ' ')},
   };
-  test::temp_folder folder;
+  test::TempFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto file = folder.write("input.bin", c.content);
     std::optional<double> expected = ent_statistic(file);
     ASSERT_TRUE(expected) << "no statistic in ent's report";
-    byte_histogram histogram = count_bytes(file.string());
+    ByteHistogram histogram = count_bytes(file.string());
     EXPECT_NEAR(static_cast<double>(chi_square(histogram.byte_counts, histogram.size)), *expected,
                 0.0051);
   }

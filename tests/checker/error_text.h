@@ -1,3 +1,4 @@
+// The text of the error a check ends with, for tests that expect one.
 #pragma once
 
 #include "check_error.h"
@@ -6,12 +7,12 @@
 
 namespace uniscan::test {
 
-// The text of the check_error that `action` throws, or "(no error)".
+// The text of the CheckError that `action` throws, or "(no error)".
 template <typename Action>
 std::string error_text_of(Action&& action) {
   try {
     action();
-  } catch (const check_error& error) {
+  } catch (const CheckError& error) {
     return error.what();
   }
   return "(no error)";

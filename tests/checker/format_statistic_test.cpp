@@ -11,12 +11,12 @@
 namespace uniscan {
 namespace {
 
-struct text_case {
+struct TextCase {
   long double value;
   const char* text;  // with a full stop as separator
 };
 
-constexpr text_case text_cases[] = {
+constexpr TextCase text_cases[] = {
     {0.0L, "0"},
     {0.49L, "0"},
     {0.5L, "1"},
@@ -42,7 +42,7 @@ constexpr text_case text_cases[] = {
 };
 
 TEST(CheckerFormatStatistic, TableWithFullStopAndComma) {
-  for (const text_case& c : text_cases) {
+  for (const TextCase& c : text_cases) {
     std::string with_comma = c.text;
     std::replace(with_comma.begin(), with_comma.end(), '.', ',');
     EXPECT_EQ(format_statistic(c.value, "."), c.text) << static_cast<double>(c.value);
@@ -56,7 +56,7 @@ TEST(CheckerFormatStatistic, SeparatorOfSeveralBytesIsWrittenWhole) {
 
 TEST(CheckerFormatStatistic, ValueThatIsNoNumberIsRefused) {
   for (long double bad : {-1.0L, __builtin_nanl(""), __builtin_infl()})
-    EXPECT_THROW(format_statistic(bad, "."), check_error);
+    EXPECT_THROW(format_statistic(bad, "."), CheckError);
 }
 
 }  // namespace

@@ -16,18 +16,18 @@ namespace {
 
 // Zeros, then a few distinct bytes at the end: past 2^31 and past 2^32.
 TEST(CheckerLargeFile, SparseFilesPastTwoAndFourGibibytes) {
-  struct large_case {
+  struct LargeCase {
     std::uint64_t zeros;
     std::string tail;
     std::string statistic;  // 256 * (zeros^2 + tail) / size - size, to 4 digits
   };
-  const large_case cases[] = {
+  const LargeCase cases[] = {
       {std::uint64_t{1} << 31, "xy", "5.476E11"},     // 547608329726.0...
       {std::uint64_t{1} << 32, "vwxyz", "1.095E12"},  // 1095216659195.0...
   };
-  for (const large_case& c : cases) {
+  for (const LargeCase& c : cases) {
     SCOPED_TRACE(c.zeros + c.tail.size());
-    test::temp_folder folder;
+    test::TempFolder folder;
     const std::filesystem::path file = folder / "large.bin";
     int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(descriptor, 0);
@@ -35,9 +35,9 @@ TEST(CheckerLargeFile, SparseFilesPastTwoAndFourGibibytes) {
               static_cast<ssize_t>(c.tail.size()));
     ASSERT_EQ(::close(descriptor), 0);
 
-    byte_histogram histogram = count_bytes(file.string());
+    ByteHistogram histogram = count_bytes(file.string());
 
-    counter_table expected{};
+    CounterTable expected{};
     expected[0] = c.zeros;
     for (char byte : c.tail) expected[static_cast<unsigned char>(byte)] = 1;
     EXPECT_EQ(histogram.size, c.zeros + c.tail.size());

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
-std::vector<std::string> environment_for(const run_options& options) {
+std::vector<std::string> environment_for(const RunOptions& options) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string_view text(*entry);
@@ -36,7 +36,7 @@ std::vector<std::string> environment_for(const run_options& options) {
 }
 
 // Reads both pipes to their ends without letting either fill up.
-void collect(int output_pipe, int error_pipe, run_result& result) {
+void collect(int output_pipe, int error_pipe, RunResult& result) {
   pollfd pipes[2] = {{output_pipe, POLLIN, 0}, {error_pipe, POLLIN, 0}};
   std::string* targets[2] = {&result.output, &result.errors};
   int open_pipes = 2;
@@ -59,9 +59,9 @@ void collect(int output_pipe, int error_pipe, run_result& result) {
 
 // A copy of the program that "nobody" can reach: the build folder may lie in
 // a folder that only root may enter (a fresh clone in a private temp folder).
-class program_copy {
+class ProgramCopy {
  public:
-  program_copy() : path_((folder_ / "uniscan").string()) {
+  ProgramCopy() : path_((folder_ / "uniscan").string()) {
     // Readable and searchable by all, but writable by us alone: others
     // must not swap the program that runs.
     const auto everyone = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
@@ -74,21 +74,22 @@ class program_copy {
   const std::string& path() const { return path_; }
 
  private:
-  temp_folder folder_;
+  TempFolder folder_;
   std::string path_;
 };
 
-const char* program(bool unprivileged) {
-  if (!unprivileged || ::geteuid() != 0) return UNISCAN_PROGRAM;
-  static const program_copy copy;
+// The copy also stands apart from the window module beside the program.
+const char* program(const RunOptions& options) {
+  if (!options.program_alone && !(options.unprivileged && ::geteuid() == 0)) return UNISCAN_PROGRAM;
+  static const ProgramCopy copy;
   return copy.path().c_str();
 }
 
 }  // namespace
 
-run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options) {
+RunResult run_uniscan(const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> environment = environment_for(options);
-  std::vector<char*> argv{const_cast<char*>(program(options.unprivileged))};
+  std::vector<char*> argv{const_cast<char*>(program(options))};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -125,7 +126,7 @@ run_result run_uniscan(const std::vector<std::string>& arguments, const run_opti
   }
   ::close(output_pipe[1]);
   ::close(error_pipe[1]);
-  run_result result;
+  RunResult result;
   collect(output_pipe[0], error_pipe[0], result);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -1,5 +1,5 @@
-#pragma once
 // Runs the uniscan program as a separate process, the way a script would.
+#pragma once
 
 #include <sys/resource.h>
 #include <filesystem>
@@ -8,16 +8,17 @@
 
 namespace uniscan::test {
 
-struct run_result {
+struct RunResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string output;
   std::string errors;
 };
 
-struct run_options {
+struct RunOptions {
   std::filesystem::path folder;            // the current folder of the run
   std::string locale = "C";                // LC_ALL of the run
   bool unprivileged = false;               // run as "nobody" when we are root
+  bool program_alone = false;              // a copy of the program without its window module
   rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE of the run, in bytes
   std::vector<std::string> environment{};  // NAME=value entries added for the run
 };
@@ -26,6 +27,6 @@ struct run_options {
 // WAYLAND_DISPLAY and QT_QPA_PLATFORM are removed from its environment.
 // SIGXFSZ has its default action, which ends a process that writes past its
 // file-size limit. A run that aborts dumps no core.
-run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options);
+RunResult run_uniscan(const std::vector<std::string>& arguments, const RunOptions& options);
 
 }  // namespace uniscan::test

@@ -9,7 +9,7 @@
 
 namespace uniscan::test {
 
-temp_folder::temp_folder() {
+TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "uniscan-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot make a temporary folder");
@@ -18,13 +18,13 @@ temp_folder::temp_folder() {
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }
 
-temp_folder::~temp_folder() {
+TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path temp_folder::write(std::string_view name, std::string_view bytes,
-                                         mode_t mode) const {
+std::filesystem::path TempFolder::write(std::string_view name, std::string_view bytes,
+                                        mode_t mode) const {
   std::filesystem::path file = path_ / name;
   std::filesystem::remove(file);
   {

@@ -1,5 +1,5 @@
-#pragma once
 // A fresh folder per test, removed with its contents afterwards.
+#pragma once
 
 #include <sys/types.h>
 #include <cstddef>
@@ -10,12 +10,12 @@
 
 namespace uniscan::test {
 
-class temp_folder {
+class TempFolder {
  public:
-  temp_folder();
-  ~temp_folder();
-  temp_folder(const temp_folder&) = delete;
-  temp_folder& operator=(const temp_folder&) = delete;
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }

@@ -30,13 +30,13 @@
 
 namespace {
 
-using uniscan::counter_table;
+using uniscan::CounterTable;
 using uniscan::test::counts_of;
 using uniscan::test::each_value;
-using uniscan::test::temp_folder;
+using uniscan::test::TempFolder;
 
 // The window with its error box replaced by a list of what it would say.
-class observed_form : public TForm1 {
+class ObservedForm : public TForm1 {
  public:
   QStringList reports;
 
@@ -52,7 +52,7 @@ std::vector<qreal> shown_bars(const TForm1& form) {
   return heights;
 }
 
-std::vector<qreal> as_bars(const counter_table& counts) { return {counts.begin(), counts.end()}; }
+std::vector<qreal> as_bars(const CounterTable& counts) { return {counts.begin(), counts.end()}; }
 
 // Drags `urls` to `at` in the window and drops them there, routed as Qt
 // routes a real drag: to the innermost widget under the point that accepts
@@ -84,8 +84,8 @@ class CheckerWindow : public ::testing::Test {
     form.Button1->click();
   }
 
-  temp_folder folder;
-  observed_form form;
+  TempFolder folder;
+  ObservedForm form;
 };
 
 TEST_F(CheckerWindow, StartShowsCountsAndStatistic) {
@@ -113,7 +113,7 @@ TEST_F(CheckerWindow, StartShowsCountsAndStatistic) {
 TEST_F(CheckerWindow, EmptyFileShowsZeroBarsAndKeepsTheText) {
   start_on("one.bin", "a");
   start_on("empty.bin", "");
-  EXPECT_EQ(shown_bars(form), as_bars(counter_table{}));
+  EXPECT_EQ(shown_bars(form), as_bars(CounterTable{}));
   EXPECT_EQ(form.Label2->text(), "255");
   EXPECT_EQ(form.reports, QStringList{"Invalid floating point operation."});
   EXPECT_TRUE(form.Button1->isEnabled());

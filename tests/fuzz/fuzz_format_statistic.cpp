@@ -22,20 +22,20 @@ namespace {
 // ------------------------------------------------------- unsigned integers
 
 // Little-endian 32-bit limbs, no leading zero limbs; zero has none.
-using big = std::vector<std::uint32_t>;
+using Big = std::vector<std::uint32_t>;
 
-void trim(big& n) {
+void trim(Big& n) {
   while (!n.empty() && n.back() == 0) n.pop_back();
 }
 
-big from_u64(std::uint64_t value) {
-  big n{static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+Big from_u64(std::uint64_t value) {
+  Big n{static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
   trim(n);
   return n;
 }
 
-big times(const big& n, std::uint32_t factor) {
-  big product;
+Big times(const Big& n, std::uint32_t factor) {
+  Big product;
   product.reserve(n.size() + 1);
   std::uint64_t carry = 0;
   for (std::uint32_t limb : n) {
@@ -48,8 +48,8 @@ big times(const big& n, std::uint32_t factor) {
   return product;
 }
 
-big shifted_left(const big& n, unsigned bits) {
-  big shifted(bits / 32, 0);
+Big shifted_left(const Big& n, unsigned bits) {
+  Big shifted(bits / 32, 0);
   const unsigned part = bits % 32;
   std::uint32_t carry = 0;
   for (std::uint32_t limb : n) {
@@ -61,20 +61,20 @@ big shifted_left(const big& n, unsigned bits) {
   return shifted;
 }
 
-bool less(const big& a, const big& b) {
+bool less(const Big& a, const Big& b) {
   if (a.size() != b.size()) return a.size() < b.size();
   return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
 }
 
 // 10^power, kept once made: every power up to the largest long double's
 // 4933 digits is needed again and again.
-const big& power_of_ten(int power) {
-  static std::vector<big> powers{from_u64(1)};
+const Big& power_of_ten(int power) {
+  static std::vector<Big> powers{from_u64(1)};
   while (static_cast<int>(powers.size()) <= power) powers.push_back(times(powers.back(), 10u));
   return powers[static_cast<std::size_t>(power)];
 }
 
-std::size_t bit_length(const big& n) {
+std::size_t bit_length(const Big& n) {
   if (n.empty()) return 0;
   std::size_t bits = 32 * (n.size() - 1);
   for (std::uint32_t top = n.back(); top != 0; top >>= 1) ++bits;
@@ -92,7 +92,7 @@ std::string expected_text(long double x, std::string_view separator) {
   exponent -= 64;
   const auto value_shift = static_cast<unsigned>(std::max(exponent, 0));
   const auto denominator_shift = static_cast<unsigned>(std::max(-exponent, 0));
-  const big value = shifted_left(from_u64(significand), value_shift);
+  const Big value = shifted_left(from_u64(significand), value_shift);
   // denominator * 10^power
   auto scaled_power_of_ten = [&](int power) {
     return shifted_left(power_of_ten(power), denominator_shift);
@@ -110,7 +110,7 @@ std::string expected_text(long double x, std::string_view separator) {
 
   // q = floor(x / unit) with unit 1 up to four digits, else the unit of
   // the fourth significant digit; then one rounding, halves up.
-  const big unit = scaled_power_of_ten(std::max(digits - 4, 0));
+  const Big unit = scaled_power_of_ten(std::max(digits - 4, 0));
   std::uint32_t low = 0, high = 9999;
   while (low < high) {
     const std::uint32_t middle = (low + high + 1) / 2;
@@ -137,9 +137,9 @@ std::string expected_text(long double x, std::string_view separator) {
 
 // ---------------------------------------------------------- the inputs
 
-class reader {
+class Reader {
  public:
-  reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
   std::uint64_t bytes(int count) {
     std::uint64_t value = 0;
@@ -159,7 +159,7 @@ long double decimal(std::uint64_t digits, int power) {
   return std::strtold(text.c_str(), nullptr);
 }
 
-long double value_from(reader& in) {
+long double value_from(Reader& in) {
   long double x = 0;
   switch (in.byte() % 4) {
     case 0: {  // any significand, mostly near the range of the statistic
@@ -190,7 +190,7 @@ long double value_from(reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  reader in(data, size);
+  Reader in(data, size);
   const std::string_view separators[] = {".", ",", "\u066B"};
   const std::string_view separator = separators[in.byte() % std::size(separators)];
   const long double x = value_from(in);
