@@ -75,8 +75,8 @@ class OutputFile {
   int fd_ = -1;
   std::string target_;  // the file the output replaces: the path, links followed
   std::string temporary_;
-  unsigned permissions_ = 0;
-  long long owner_ = -1;  // the replaced file's owner and group, -1 for a new file
+  unsigned permissions_ = 0;  // mode bits; on Windows, file attributes
+  long long owner_ = -1;      // the replaced file's owner and group, -1 for a new file
   long long group_ = -1;
 };
 
@@ -86,7 +86,8 @@ std::int64_t file_size(int fd);
 bool same_file(const char* a, const char* b);
 
 // Reads until n bytes came or the file ended; -1 on a read error. The _at forms
-// work at `offset`, or at the file's current position when it is negative.
+// work at `offset`, or at the file's current position when it is negative; on
+// Windows they also move that position.
 std::int64_t read_fully(int fd, void* buffer, std::size_t n);
 std::int64_t read_fully_at(int fd, void* buffer, std::size_t n, std::int64_t offset);
 // Writes all n bytes; false when the file takes no more.
@@ -107,11 +108,14 @@ void note_progress_line(bool shown);
 
 // SIGINT, SIGTERM and SIGHUP remove a temporary output, erase the progress
 // line and then end the process by the same signal. A signal ignored at the
-// start (nohup, a background job) stays ignored.
+// start (nohup, a background job) stays ignored. On Windows, Ctrl-C, Ctrl-Break
+// and closing the console do the same.
 void clean_up_on_interrupt();
 
 // Holds those signals off this thread while it lives. A thread started
 // meanwhile inherits that, so the handler runs on the thread that made the output.
+// On Windows, where Ctrl-C, Ctrl-Break and closing the console are handled on
+// a thread of their own, the handler waits until no thread holds them.
 class InterruptsHeld {
  public:
   InterruptsHeld();
@@ -119,8 +123,10 @@ class InterruptsHeld {
   InterruptsHeld(const InterruptsHeld&) = delete;
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
+#ifndef _WIN32
  private:
   sigset_t previous_;
+#endif
 };
 
 // A file-size limit must fail the write, not kill the process.

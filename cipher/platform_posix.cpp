@@ -1,3 +1,4 @@
+// The Linux (POSIX) side of platform.h.
 #include "platform.h"
 
 #include <fcntl.h>
