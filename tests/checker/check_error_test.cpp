@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace uniscan {
 namespace {
@@ -26,7 +27,9 @@ TEST(CheckerErrorText, ForEachOperatingSystemError) {
       {ENOSPC, "Disk full"},
       {EIO, "I/O error 5"},
       {EISDIR, "I/O error 21"},
-      {ETXTBSY, "I/O error 26"},
+#ifndef _WIN32
+      {ETXTBSY, "I/O error 26"},  // Linux's number for it
+#endif
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::io_error_text(c.error_number), c.text) << c.error_number;
@@ -34,7 +37,8 @@ TEST(CheckerErrorText, ForEachOperatingSystemError) {
 
 TEST(CheckerErrorText, MissingFolderOnlyWhenTheFolderIsMissing) {
   EXPECT_EQ(platform::open_error_text(ENOENT, "/no/such/folder/file"), "Invalid filename");
-  EXPECT_EQ(platform::open_error_text(ENOENT, "/tmp/no-such-file-here"), "File not found");
+  const auto in_a_folder = std::filesystem::temp_directory_path() / "no-such-file-here";
+  EXPECT_EQ(platform::open_error_text(ENOENT, in_a_folder.string()), "File not found");
   EXPECT_EQ(platform::open_error_text(ENOENT, "relative-name"), "File not found");
   EXPECT_EQ(platform::open_error_text(EACCES, "/no/such/folder/file"), "File access denied");
 }

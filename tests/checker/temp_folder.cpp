@@ -10,10 +10,18 @@
 namespace uniscan::test {
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+  // No mkdtemp: a random name, taken only where no folder has it yet.
+  std::random_device random;
+  do {
+    path_ = std::filesystem::temp_directory_path() / ("uniscan-test-" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(path_));
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "uniscan-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot make a temporary folder");
   path_ = pattern;
+#endif
   // Open to every user: some tests run uniscan as an unprivileged user.
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }
@@ -32,7 +40,8 @@ std::filesystem::path TempFolder::write(std::string_view name, std::string_view 
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
   }
-  if (::chmod(file.c_str(), mode) != 0) throw std::runtime_error("cannot chmod " + file.string());
+  if (::chmod(file.string().c_str(), mode) != 0)
+    throw std::runtime_error("cannot chmod " + file.string());
   return file;
 }
 

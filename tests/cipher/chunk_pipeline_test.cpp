@@ -13,10 +13,16 @@ namespace {
 
 using morlak::ChunkPipeline;
 
+#ifdef _WIN32
+constexpr int private_binary = O_BINARY | O_NOINHERIT;
+#else
+constexpr int private_binary = O_CLOEXEC;
+#endif
+
 // Opened for the test's life, closed at its end.
 class Fd {
  public:
-  Fd(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0600)) {
+  Fd(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | private_binary, 0600)) {
     if (fd_ < 0) throw std::runtime_error("cannot open " + path);
   }
   ~Fd() { ::close(fd_); }
@@ -115,7 +121,17 @@ TEST(ChunkPipeline, FailuresOfReadingAndWritingAreReportedWithTheirReason) {
       const Fd in(dir / "in", c.input_flags);
       const Fd out(dir / "out", c.output_flags);
       const auto plan = [&] { return morlak::forward_reads(c.planned, 4096); };
-      EXPECT_EQ(copy_through(in, out, 4096, plan(), plan(), buffers), c.failure);
+      const std::string failure = copy_through(in, out, 4096, plan(), plan(), buffers);
+#ifdef _WIN32
+      // Windows words a missing access right its own way, in the user's
+      // language: the step that failed and some reason must be there.
+      if (c.failure.ends_with("Bad file descriptor")) {
+        const std::string step = c.failure.substr(0, c.failure.find(' ') + 1);
+        EXPECT_TRUE(failure.starts_with(step) && failure.size() > step.size()) << failure;
+        continue;
+      }
+#endif
+      EXPECT_EQ(failure, c.failure);
     }
   }
 }

@@ -1,7 +1,9 @@
 #include "test_files.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/sysmacros.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -30,9 +32,17 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
 }  // namespace
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp: a random name, taken only where no folder has it yet.
+  std::random_device random;
+  do {
+    path_ = std::filesystem::temp_directory_path() / ("morlak-test-" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(path_));
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "morlak-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -48,6 +58,11 @@ void TempDir::write(std::string_view name, std::string_view bytes) const {
 Bytes TempDir::read(std::string_view name) const { return read_file(path_ / name); }
 bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
 
+#ifdef _WIN32
+// Windows has no device nodes in folders.
+bool make_character_device(const std::filesystem::path&, unsigned, unsigned) { return false; }
+bool is_character_device(const std::filesystem::path&) { return false; }
+#else
 bool make_character_device(const std::filesystem::path& path, unsigned major, unsigned minor) {
   return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
 }
@@ -56,6 +71,7 @@ bool is_character_device(const std::filesystem::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
+#endif
 
 Bytes from_hex(std::string_view hex) {
   Bytes bytes;
