@@ -43,6 +43,6 @@ int main(int argc, char* argv[]) {
   return uniscan::run_window(argc, argv, std::cerr);
 #else
   std::cerr << "uniscan: built without its window; usage: uniscan RESULTS_FILE\n";
-  return 2;
+  return 1;
 #endif
 }
