@@ -107,8 +107,10 @@ BOOL WINAPI on_console_event(DWORD event) {
     DWORD written = 0;
     ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), erase, sizeof erase - 1, &written, nullptr);
   }
-  // The next handler, the system's, ends the process as Ctrl-C always does.
-  return FALSE;
+  // Ends the process as the system's own handler does, with the status that
+  // tells a caller it was interrupted; not left to that handler, which not
+  // every Windows-like system ends the same way.
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 // The final path of an open file, links followed; empty when it cannot be had.
