@@ -1,6 +1,7 @@
 #include "chisquare.h"
 
 #include "check_error.h"
+#include "extended.h"
 #include "pair_tally.h"
 #include "posix_file.h"
 
@@ -118,13 +119,13 @@ long double chi_square(const counter_table& byte_counts, std::uint64_t size)
     // An empty file has no expectation to compare with (0/0).
     if (size == 0)
         throw check_error("Invalid floating point operation");
-    const long double expected = static_cast<long double>(size) * 0.00390625L;  // exact: 1/256
-    long double sum = 0.0L;
+    const extended expected = extended(size) / extended(256);  // exact
+    extended sum;
     for (std::uint64_t count : byte_counts) {
-        const long double difference = static_cast<long double>(count) - expected;
-        sum += difference * difference / expected;
+        const extended difference = extended(count) - expected;
+        sum = sum + difference * difference / expected;
     }
-    return sum;
+    return sum.to_long_double();
 }
 
 // ------------------------------------------------------------ display form
