@@ -2,11 +2,13 @@
 #include "temp_folder.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <sys/wait.h>
@@ -95,7 +97,18 @@ const char* program(bool unprivileged)
 run_result run_uniscan(const std::vector<std::string>& arguments, const run_options& options)
 {
     std::vector<std::string> environment = environment_for(options);
-    std::vector<char*> argv{const_cast<char*>(program(options.unprivileged))};
+    // UNISCAN_TEST_WRAPPER runs the program under a tool, for example
+    // "qemu-s390x" for a build of another machine.
+    std::vector<std::string> wrapper;
+    if (const char* words = std::getenv("UNISCAN_TEST_WRAPPER")) {
+        std::istringstream split(words);
+        for (std::string word; split >> word;)
+            wrapper.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : wrapper)
+        argv.push_back(word.data());
+    argv.push_back(const_cast<char*>(program(options.unprivileged)));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -130,7 +143,7 @@ run_result run_uniscan(const std::vector<std::string>& arguments, const run_opti
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(126);
         }
-        ::execve(argv[0], argv.data(), envp.data());
+        ::execvpe(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(output_pipe[1]);
