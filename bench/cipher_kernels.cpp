@@ -2,7 +2,7 @@
 // yardstick for the data passes. Rates are taken over wall time, like the
 // timings of compare.sh, so that the two can be divided. The cipher kernels
 // also report core cycles per word (and per block step), so that figures
-// compare across machines.
+// compare across machines; BM_core_clock states the clock they were counted with.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,10 +39,10 @@ inline void dependent_add(std::uint64_t& x) {
 }
 
 double measure_core_hz() {
-  constexpr std::int64_t passes = std::int64_t{1} << 22;
+  constexpr std::int64_t passes = std::int64_t{1} << 21;
   constexpr int adds_per_pass = 8;
   double best_seconds = 1e30;
-  for (int timing = 0; timing < 9; ++timing) {
+  for (int timing = 0; timing < 5; ++timing) {
     std::uint64_t x = 0;
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t pass = 0; pass < passes; ++pass) {
@@ -57,16 +57,17 @@ double measure_core_hz() {
   return static_cast<double>(passes * adds_per_pass) / best_seconds;
 }
 
-double core_hz() {
-  static const double hz = measure_core_hz();
-  return hz;
-}
+// The highest clock of the process so far. Each kernel calibrates again right
+// before it runs: a core that was idle may still be speeding up when a process
+// starts (2.7 against 3.4 GHz measured), and a low clock would flatter the cycles.
+double core_hz = 0;
+void calibrate_core_clock() { core_hz = std::max(core_hz, measure_core_hz()); }
 
 // Reports the core cycles that each of `units` (over all iterations) took, as
 // the counter `name`: wall time x clock / units.
 void report_cycles_per(benchmark::State& state, const char* name, double units) {
   state.counters[name] = benchmark::Counter(
-      units / core_hz(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      units / core_hz, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // ----------------------------------------------------------------- the kernels
@@ -93,6 +94,7 @@ void stream_kernel(benchmark::State& state, morlak::StreamDirection direction,
   auto gamma = random_words(n_gamma, 2);
   auto data = random_words(data_bytes / 4, 3);
   morlak::StreamState stream(key.data(), key.size(), gamma.data(), gamma.size());
+  calibrate_core_clock();
   for (auto _ : state) {
     morlak::stream_words(stream, direction, reinterpret_cast<unsigned char*>(data.data()),
                          data.size());
@@ -131,6 +133,7 @@ void block_kernel(benchmark::State& state, BlockCycles cycles, std::size_t n_key
   morlak::fill_gamma_entries(gamma.data(), gamma_modulus, table.data());
   morlak::BlockKeys keys{key.data(), morlak::Modulus(static_cast<Word>(n_key)), table.data(),
                          gamma_modulus};
+  calibrate_core_clock();
   for (auto _ : state) {
     cycles(keys, block.data(), block_words, mcyc);
     benchmark::ClobberMemory();
@@ -157,6 +160,7 @@ void BM_block_decipher_uneven(benchmark::State& state) {
 void BM_mix_pass(benchmark::State& state) {
   auto gamma = random_words(gamma_words, 2);
   const auto key = random_words(key_words, 1);
+  calibrate_core_clock();
   for (auto _ : state) {
     morlak::mix_passes(gamma.data(), gamma.size(), key.data(), key.size(), 1);
     benchmark::ClobberMemory();
@@ -202,6 +206,12 @@ void BM_count_bytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(counted_bytes));
 }
 
+// The clock the cycles above were counted with, in GHz (it runs last).
+void BM_core_clock(benchmark::State& state) {
+  for (auto _ : state) calibrate_core_clock();
+  state.counters["GHz"] = core_hz / 1e9;
+}
+
 }  // namespace
 
 BENCHMARK(BM_stream_encipher)->UseRealTime();
@@ -214,15 +224,4 @@ BENCHMARK(BM_block_encipher_uneven)->UseRealTime();
 BENCHMARK(BM_block_decipher_uneven)->UseRealTime();
 BENCHMARK(BM_mix_pass)->UseRealTime();
 BENCHMARK(BM_count_bytes)->UseRealTime();
-
-// The clock is learnt before the first benchmark and stated in the output's context.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  char ghz[32];
-  std::snprintf(ghz, sizeof ghz, "%.3f", core_hz() / 1e9);
-  benchmark::AddCustomContext("core_clock_GHz", ghz);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK(BM_core_clock)->Iterations(1);
