@@ -8,7 +8,8 @@
 #   build/release (--no-build skips the build and uses what is built).
 #   Environment: SIZE_MIB (default 256) size of the random file; RUNS
 #   (default 7) runs per tool, the best one counts; PORT_RUNS (default 2) runs
-#   of the slow straight_port; BUILD_DIR (default build/release); TMPDIR, the
+#   of the slow straight_port; START_RUNS (default 200) runs of each program
+#   in the start-up comparison; BUILD_DIR (default build/release); TMPDIR, the
 #   folder for the files (default /dev/shm when it has room, else /tmp).
 #
 # Every tool reads the same file and writes its output to a file (cat to
@@ -20,8 +21,12 @@
 # morlak; the data-pass goal divides the program's best rate by its kernel's
 # best, each the best of the same number of rounds: the least time is the one
 # least disturbed by a shared machine, whose neighbours slow a two-thread
-# program and a one-thread kernel differently. Goals that fail are reported;
-# the exit status is 0 whenever the measurement itself ran.
+# program and a one-thread kernel differently. The kernels' cycles per word
+# come from their own calibrated clock (bench/cipher_kernels.cpp), best of the
+# rounds too. uniscan's start-up on a 1000-byte file is compared with that of a
+# trivial C program built here: the two run alternately, START_RUNS times
+# each, and their median times are divided. Goals that fail are reported; the
+# exit status is 0 whenever the measurement itself ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,10 +39,11 @@ esac
 size_mib=${SIZE_MIB:-256}
 runs=${RUNS:-7}
 port_runs=${PORT_RUNS:-2}
+start_runs=${START_RUNS:-200}
 build=${BUILD_DIR:-build/release}
 
 # ------------------------------------------------------------ peers, build
-peers=(openssl age ccrypt gnupg ent time jq)
+peers=(openssl age ccrypt gnupg ent time jq gcc)
 if ((build_first)); then
   scripts/bootstrap release "${peers[@]}"
 else
@@ -117,17 +123,93 @@ measure() {
 }
 
 declare -A kernel        # best bytes per second of each kernel
+declare -A kernel_cycles # least cycles per word (NAME) and per step (NAME/step) of each kernel
+core_ghz=
+keep_least() {  # ARRAY KEY VALUE: keeps the smaller value
+  local -n array=$1
+  [ "$3" != null ] || return 0
+  if [ -z "${array[$2]:-}" ] || awk -v a="$3" -v b="${array[$2]}" 'BEGIN{exit !(a < b)}'
+  then array[$2]=$3; fi
+}
 run_kernels() {
   TMPDIR=$work "$kernels" --benchmark_out="$work/kernels.json" --benchmark_out_format=json \
     > /dev/null 2>&1 || { echo "  cipher_kernels failed" >&2; return 0; }
-  local name rate
-  while read -r name rate; do
+  local name rate word step
+  while read -r name rate word step; do
     name=${name%/real_time}
     if [ -z "${kernel[$name]:-}" ] || awk -v a="$rate" -v b="${kernel[$name]}" 'BEGIN{exit !(a > b)}'
     then kernel[$name]=$rate; fi
-  done < <(jq -r '.benchmarks[] | select(.run_type == "iteration")
-                  | "\(.name) \(.bytes_per_second)"' "$work/kernels.json")
+    keep_least kernel_cycles "$name" "$word"
+    keep_least kernel_cycles "$name/step" "$step"
+  done < <(jq -r '.benchmarks[] | select(.run_type == "iteration" and .bytes_per_second != null)
+                  | "\(.name) \(.bytes_per_second) \(.["cycles/word"]) \(.["cycles/step"])"' \
+             "$work/kernels.json")
+  local ghz
+  ghz=$(jq -r '.benchmarks[] | select(.name | startswith("BM_core_clock")) | .GHz' "$work/kernels.json")
+  if [ -n "$ghz" ] && { [ -z "$core_ghz" ] || awk -v a="$ghz" -v b="$core_ghz" 'BEGIN{exit !(a > b)}'; }
+  then core_ghz=$ghz; fi
 }
+
+# ------------------------------------------------------- start-up, small file
+# A trivial C program and a runner that starts two programs alternately and
+# gives the median wall time of each, in microseconds.
+cat > "$work/trivial.c" <<'C'
+int main(void) { return 0; }
+C
+cat > "$work/startup.c" <<'C'
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+static double run_once(char** argv) {
+  struct timespec start, end;
+  int status = 0;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  waitpid(pid, &status, 0);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "%s failed\n", argv[0]);
+    exit(1);
+  }
+  return (end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3;
+}
+static int by_value(const void* a, const void* b) {
+  double x = *(const double*)a, y = *(const double*)b;
+  return (x > y) - (x < y);
+}
+int main(int argc, char** argv) {  /* RUNS PROGRAM_A ARGS... -- PROGRAM_B ARGS... */
+  int runs = atoi(argv[1]), split = 2;
+  while (split < argc && strcmp(argv[split], "--") != 0) ++split;
+  if (runs < 1 || split >= argc - 1) return 2;
+  argv[split] = NULL;
+  double* a = malloc(sizeof(double) * runs);
+  double* b = malloc(sizeof(double) * runs);
+  for (int r = 0; r < runs; ++r) {
+    a[r] = run_once(argv + 2);
+    b[r] = run_once(argv + split + 1);
+  }
+  qsort(a, runs, sizeof *a, by_value);
+  qsort(b, runs, sizeof *b, by_value);
+  printf("%.1f %.1f\n", a[runs / 2], b[runs / 2]);
+  return 0;
+}
+C
+cc -O2 -o "$work/trivial" "$work/trivial.c"
+cc -O2 -o "$work/startup" "$work/startup.c"
+mkdir "$work/small"
+head -c 1000 /dev/urandom > "$work/small/test2.txt"
+: > "$work/small/results"
 
 gpg_encrypt=(gpg --homedir "$gnupg" --batch --yes --quiet --pinentry-mode loopback
              --passphrase-file "$work/pass" --symmetric --cipher-algo AES256 -z 0 -o "$out")
@@ -162,6 +244,10 @@ for ((round = 1; round <= runs; ++round)); do
   measure "cat" /dev/null cat "$data"
 done
 rm -f "$out"
+echo "Start-up on a 1000-byte file, $start_runs runs each ..."
+small_us=() startup_failed=
+read -r -a small_us < <(cd "$work/small" && "$work/startup" "$start_runs" "$uniscan" results -- "$work/trivial") ||
+  startup_failed=1
 
 # ------------------------------------------------------------- same bytes
 declare -A same
@@ -206,10 +292,26 @@ for name in "${names[@]}"; do
   fi
 done
 echo
-printf '%-24s %10s\n' "kernel (in memory)" "MB/s"
-for name in BM_stream_encipher BM_stream_decipher BM_block_encipher BM_block_decipher BM_mix_pass BM_count_bytes; do
-  printf '%-24s %10s\n' "$name" "$(kernel_mbs "$name")"
+kernel_cycles_of() {  # KEY: cycles to two decimals, or nothing
+  [ -n "${kernel_cycles[$1]:-}" ] || return 0
+  awk -v c="${kernel_cycles[$1]}" 'BEGIN { printf "%.2f", c }'
+}
+echo
+echo "Kernels in memory, best of $runs runs; cycles from a calibrated core clock (up to $(
+  awk -v g="${core_ghz:-0}" 'BEGIN { printf "%.2f", g }') GHz):"
+printf '%-26s %10s %12s %12s\n' "kernel" "MB/s" "cycles/word" "cycles/step"
+printf '%-26s %10s %12s %12s\n' "--------------------------" "----------" "------------" "------------"
+for name in BM_stream_encipher BM_stream_decipher BM_block_encipher BM_block_decipher \
+            BM_stream_encipher_uneven BM_stream_decipher_uneven BM_block_encipher_uneven \
+            BM_block_decipher_uneven BM_mix_pass BM_count_bytes; do
+  printf '%-26s %10s %12s %12s\n' "$name" "$(kernel_mbs "$name")" \
+    "$(kernel_cycles_of "$name")" "$(kernel_cycles_of "$name/step")"
 done
+if [ -z "$startup_failed" ] && ((${#small_us[@]} == 2)); then
+  echo
+  echo "Start-up, median of $start_runs runs: uniscan on 1000 bytes ${small_us[0]} us," \
+    "a trivial C program ${small_us[1]} us."
+fi
 
 held=0 total=0
 verdict() {  # TEXT VALUE OP LIMIT, OP one of >= > <=
@@ -236,26 +338,27 @@ best_ratio() {  # TOOL KERNEL
   ratio "$(mbs "$1")" "$(kernel_mbs "$2")"
 }
 
+ctr=$(mbs "openssl aes-256-ctr")
 cbc=$(mbs "openssl aes-256-cbc")
-port_s=$(mbs "straight_port e -s")
-port_b=$(mbs "straight_port e -b")
 echo
-echo "Goals (ratio, then whether it holds):"
-verdict "morlak e -s / openssl aes-256-cbc" "$(ratio "$(mbs "morlak e -s")" "$cbc")" ">=" 1
-verdict "morlak d -s / openssl aes-256-cbc" "$(ratio "$(mbs "morlak d -s")" "$cbc")" ">=" 1
-verdict "morlak e -s / straight_port e -s" "$(ratio "$(mbs "morlak e -s")" "$port_s")" ">=" 8
-verdict "morlak d -s / straight_port e -s" "$(ratio "$(mbs "morlak d -s")" "$port_s")" ">=" 8
-verdict "morlak e -b / straight_port e -b" "$(ratio "$(mbs "morlak e -b")" "$port_b")" ">=" 3
-verdict "morlak d -b / straight_port e -b" "$(ratio "$(mbs "morlak d -b")" "$port_b")" ">=" 3
-verdict "uniscan / ent" "$(ratio "$(mbs "uniscan (batch)")" "$(mbs ent)")" ">=" 30
-verdict "uniscan / histogram (1 thread)" \
-  "$(ratio "$(mbs "uniscan (batch)")" "$(mbs "histogram (1 thread)")")" ">" 1
+echo "Goals (figure, then whether it holds):"
+verdict "BM_stream_encipher cycles/word" "$(kernel_cycles_of BM_stream_encipher)" "<=" 9
+verdict "BM_stream_decipher cycles/word" "$(kernel_cycles_of BM_stream_decipher)" "<=" 9
+verdict "BM_block_encipher cycles/step" "$(kernel_cycles_of BM_block_encipher/step)" "<=" 9.5
+verdict "BM_block_decipher cycles/step" "$(kernel_cycles_of BM_block_decipher/step)" "<=" 9.5
 for pair in "morlak e -s:BM_stream_encipher" "morlak d -s:BM_stream_decipher" \
-            "morlak e -b:BM_block_encipher" "morlak d -b:BM_block_decipher" \
-            "uniscan (batch):BM_count_bytes"; do
+            "morlak e -b:BM_block_encipher" "morlak d -b:BM_block_decipher"; do
   tool=${pair%%:*} bench=${pair#*:}
   verdict "$tool / $bench (best / best)" "$(best_ratio "$tool" "$bench")" ">=" 0.90
 done
+verdict "morlak e -s / openssl aes-256-ctr" "$(ratio "$(mbs "morlak e -s")" "$ctr")" ">=" 1
+verdict "morlak d -s / openssl aes-256-ctr" "$(ratio "$(mbs "morlak d -s")" "$ctr")" ">=" 1
+verdict "morlak e -b / openssl aes-256-cbc" "$(ratio "$(mbs "morlak e -b")" "$cbc")" ">=" 1.3
+verdict "morlak d -b / openssl aes-256-cbc" "$(ratio "$(mbs "morlak d -b")" "$cbc")" ">=" 1.3
+verdict "uniscan / ent" "$(ratio "$(mbs "uniscan (batch)")" "$(mbs ent)")" ">=" 45
+verdict "uniscan / cat > /dev/null" "$(ratio "$(mbs "uniscan (batch)")" "$(mbs cat)")" ">=" 0.5
+verdict "uniscan on 1000 bytes / trivial C program (time)" \
+  "$(ratio "${small_us[0]:-}" "${small_us[1]:-}")" "<=" 2
 # Flat memory: buffers, key and gamma only, far below the file's 256 MiB.
 for name in "morlak e -s" "morlak d -s" "morlak e -b" "morlak d -b" "uniscan (batch)"; do
   verdict "$name peak RSS MiB" "$(rss_mib "$name")" "<=" 64

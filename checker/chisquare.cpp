@@ -1,6 +1,7 @@
 #include "chisquare.h"
 
 #include "check_error.h"
+#include "extended.h"
 #include "pair_tally.h"
 #include "platform.h"
 
@@ -104,13 +105,13 @@ ByteHistogram count_bytes(const std::string& file_name) {
 long double chi_square(const CounterTable& byte_counts, std::uint64_t size) {
   // An empty file has no expectation to compare with (0/0).
   if (size == 0) throw CheckError("Invalid floating point operation");
-  const long double expected = static_cast<long double>(size) * 0.00390625L;  // exact: 1/256
-  long double sum = 0.0L;
+  const Extended expected = Extended(size) / Extended(256);  // exact
+  Extended sum;
   for (std::uint64_t count : byte_counts) {
-    const long double difference = static_cast<long double>(count) - expected;
-    sum += difference * difference / expected;
+    const Extended difference = Extended(count) - expected;
+    sum = sum + difference * difference / expected;
   }
-  return sum;
+  return sum.to_long_double();
 }
 
 // ------------------------------------------------------------ display form

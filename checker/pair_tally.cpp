@@ -1,6 +1,8 @@
 #include "pair_tally.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace uniscan {
 
@@ -8,10 +10,24 @@ namespace {
 constexpr std::size_t pair_values = 65536;
 }
 
-PairTally::PairTally(std::uint64_t fold_bytes)
-    : pairs_(std::make_unique<std::uint32_t[]>(pair_values)), fold_bytes_(fold_bytes) {}
+PairTally::PairTally(std::uint64_t fold_bytes, std::uint64_t single_bytes)
+    : fold_bytes_(fold_bytes), single_bytes_(single_bytes) {}
 
 void PairTally::add(std::span<const unsigned char> bytes) noexcept {
+  if (!pairs_) {
+    if (bytes.size() <= single_bytes_) {
+      single_bytes_ -= bytes.size();
+      for (const unsigned char b : bytes) ++bytes_[b];
+      return;
+    }
+    // Without memory for the table, every byte is counted one by one.
+    pairs_.reset(new (std::nothrow) std::uint32_t[pair_values]());
+    if (!pairs_) {
+      single_bytes_ = UINT64_MAX;
+      for (const unsigned char b : bytes) ++bytes_[b];
+      return;
+    }
+  }
   if (unfolded_ + bytes.size() > fold_bytes_) fold();
   unfolded_ += bytes.size();
   const unsigned char* p = bytes.data();
@@ -32,6 +48,7 @@ void PairTally::add(std::span<const unsigned char> bytes) noexcept {
 }
 
 void PairTally::fold() noexcept {
+  if (!pairs_) return;
   std::uint32_t* const pairs = pairs_.get();
   for (std::size_t pair = 0; pair < pair_values; ++pair) {
     bytes_[pair & 0xff] += pairs[pair];

@@ -17,7 +17,13 @@ class PairTally {
   // so folding at least every 2^32 bytes keeps them within 32 bits.
   static constexpr std::uint64_t default_fold_bytes = std::uint64_t{1} << 32;
 
-  explicit PairTally(std::uint64_t fold_bytes = default_fold_bytes);
+  // The first bytes, up to this many, are counted one by one: a small file
+  // would spend more on zeroing the pair table's 256 KiB than on counting
+  // (a batch run on 1000 bytes took twice as long with the table).
+  static constexpr std::uint64_t default_single_bytes = std::uint64_t{64} << 10;
+
+  explicit PairTally(std::uint64_t fold_bytes = default_fold_bytes,
+                     std::uint64_t single_bytes = default_single_bytes);
 
   void add(std::span<const unsigned char> bytes) noexcept;
   // Adds every byte counted so far to counts.
@@ -26,10 +32,11 @@ class PairTally {
  private:
   void fold() noexcept;
 
-  std::unique_ptr<std::uint32_t[]> pairs_;
-  CounterTable bytes_{};  // folded counts, and the odd bytes counted one by one
+  std::unique_ptr<std::uint32_t[]> pairs_;  // made when the single bytes are done
+  CounterTable bytes_{};                    // folded counts, and the bytes counted one by one
   std::uint64_t unfolded_ = 0;
   std::uint64_t fold_bytes_;
+  std::uint64_t single_bytes_;  // how many more bytes are counted one by one
 };
 
 }  // namespace uniscan

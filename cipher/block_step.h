@@ -64,9 +64,11 @@ inline void block_step_inverse(const Keys& keys, Word* block, const BlockModulus
   const Word l = distinct_index(i, ki, keys.n_key);
   K[l] = rotl32(rotl32(K[l] ^ gamma.word, g) ^ ki, l);
   const Word m = distinct_index(k, ki, n_block);
-  block[k] = rotl32(block[m] ^ v, m);
+  const Word bk =
+      rotl32(block[m] ^ v, m);  // kept: m differs from k, so block[k] need not be read back
+  block[k] = bk;
   block[m] = v;
-  K[i] = ki ^ block[k];
+  K[i] = ki ^ bk;
 }
 
 // The key position of the last of n x mcyc steps that started at 0 (mcyc >= 1).

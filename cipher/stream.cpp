@@ -23,13 +23,11 @@ constexpr WordFileRule stream_gamma_rule{
 
 template <StreamDirection direction>
 void transform_words(StreamState& state, unsigned char* bytes, std::size_t n_words) {
-  state.run([&](auto next) {
-    for (std::size_t i = 0; i < n_words; ++i, bytes += bytes_per_word) {
-      const Keystream ks = next();
-      const Word w = load32_le(bytes);
-      store32_le(bytes, direction == StreamDirection::encipher ? encipher_full(w, ks)
-                                                               : decipher_full(w, ks));
-    }
+  state.for_each_keystream(n_words, [bytes](std::size_t j, Keystream ks) {
+    unsigned char* const at = bytes + j * bytes_per_word;
+    const Word w = load32_le(at);
+    store32_le(
+        at, direction == StreamDirection::encipher ? encipher_full(w, ks) : decipher_full(w, ks));
   });
 }
 

@@ -1,6 +1,7 @@
 // Stream mode: one word at a time from a running state that never sees the data.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "words.h"
@@ -24,23 +25,67 @@ class StreamState {
   // Advances the state by one data word and gives that word's keystream.
   Keystream stream_step() { return step(key_, gamma_, n_key_, n_gamma_, p_); }
 
-  // Calls f(next), where next() is stream_step() with the moduli compiled for
-  // their kinds and the state in locals, so a loop over many words keeps them
-  // in registers (as the block cycles do).
+  // Calls word(j, keystream) for each of the next n words, j from 0, with the
+  // moduli compiled for their kinds and the state in locals, so that the loop
+  // keeps them in registers (as the block cycles do).
   template <class F>
-  void run(F&& f) {
+  void for_each_keystream(std::size_t n, F&& word) {
+    if (n == 0) return;
     n_key_.visit([&](const auto n_key) {
-      n_gamma_.visit([&](const auto n_gamma) {
-        Word* const key = key_;
-        Word* const gamma = gamma_;
-        Word p = p_;
-        f([&] { return step(key, gamma, n_key, n_gamma, p); });
-        p_ = p;
-      });
+      n_gamma_.visit([&](const auto n_gamma) { pipelined_steps(n_key, n_gamma, n, word); });
     });
   }
 
  private:
+  // The steps of step() over n words, software-pipelined: the key half of the
+  // next step (its key word, gamma index and gamma word) is read before this
+  // step rewrites its gamma word, so the core starts each step's long chain of
+  // loads one step earlier (12.3 -> 10.6 cycles/word with GCC, 11.5 -> 9.7 with clang).
+  template <class KeyModulus, class GammaModulus, class F>
+  void pipelined_steps(const KeyModulus n_key, const GammaModulus n_gamma, std::size_t n, F& word) {
+    Word* const key = key_;
+    Word* const gamma = gamma_;
+    Word p = p_;
+    // The key half of the step at p: gamma index g, gamma word gg, new key word kp.
+    Word g = abs_mod(key[p], n_gamma);
+    Word gg = gamma[g];
+    Word kp = key[p] ^ gg;
+    // The step at p, and the key half of the step at pn.
+    const auto step_at = [&](Word pn, std::size_t j) __attribute__((always_inline)) {
+      key[p] = kp;
+      const Word k = distinct_index(p, kp, n_key);
+      const Word next_a = key[pn];
+      const Word next_g = abs_mod(next_a, n_gamma);
+      Word next_gg = gamma[next_g];  // read before this step's gamma word is rewritten ...
+      const Word new_gg = rotr32(rotr32(gg, g) ^ key[k], k);
+      gamma[g] = new_gg;
+      if (next_g == g) [[unlikely]] {
+        // ... so the rare same word is taken on a branch; a conditional move
+        // would make every next step wait for new_gg.
+        next_gg = new_gg;
+        asm volatile("" : "+r"(next_gg));
+      }
+      const Word s = abs_mod(kp, n_gamma);
+      const Word t = distinct_index(s, gamma[s], n_gamma);
+      word(j, Keystream{gamma[s] ^ rotr32(gamma[t], t), s});
+      p = pn;
+      g = next_g;
+      gg = next_gg;
+      kp = next_a ^ next_gg;
+    };
+    const Word last = n_key.value() - 1;
+    for (std::size_t j = 0; j < n;) {
+      // In runs that wrap no key position, so that the next one needs no test.
+      const std::size_t run = std::min<std::size_t>(n - j, last - p);
+      // Two steps per loop pass save register copies (61 -> 53 instructions per word with clang).
+#pragma GCC unroll 2
+      for (const std::size_t end = j + run; j < end; ++j) step_at(p + 1, j);
+      if (j < n) step_at(0, j++);
+    }
+    p_ = p;
+  }
+
+  // One step on its own: advances the state by one data word and gives that word's keystream.
   template <class KeyModulus, class GammaModulus>
   static Keystream step(Word* key, Word* gamma, const KeyModulus& n_key,
                         const GammaModulus& n_gamma, Word& p) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -11,9 +13,17 @@
 
 namespace morlak {
 
+// Arrays start on a page: the kernel copies file data into them and out of
+// them, and a copy whose destination sits 1-31 bytes past its source modulo
+// 4096 stalls on 4 KiB aliasing, where glibc puts large blocks 16 bytes past a
+// page start. (On a Zen 3 VM with fast string copies, measured within noise:
+// 0.10 s of system time per 256 MiB stream pass either way.)
+inline constexpr std::size_t wiped_array_alignment = 4096;
+
 template <class T>
 class WipedArray {
   static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(alignof(T) <= wiped_array_alignment);
 
  public:
   WipedArray() = default;
@@ -24,9 +34,14 @@ class WipedArray {
   // False when the memory cannot be had.
   bool obtain(std::size_t n) {
     release();
-    words_.reset(new (std::nothrow) T[n == 0 ? 1 : n]());
-    size_ = words_ ? n : 0;
-    return words_ != nullptr;
+    const std::size_t count = n == 0 ? 1 : n;
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return false;
+    void* const memory = ::operator new[](count * sizeof(T), alignment, std::nothrow);
+    if (memory == nullptr) return false;
+    std::memset(memory, 0, count * sizeof(T));
+    words_.reset(static_cast<T*>(memory));
+    size_ = n;
+    return true;
   }
 
   void release() {
@@ -42,7 +57,11 @@ class WipedArray {
   const T& operator[](std::size_t i) const { return words_[i]; }
 
  private:
-  std::unique_ptr<T[]> words_;
+  static constexpr std::align_val_t alignment{wiped_array_alignment};
+  struct AlignedDelete {
+    void operator()(T* p) const { ::operator delete[](p, alignment); }
+  };
+  std::unique_ptr<T[], AlignedDelete> words_;
   std::size_t size_ = 0;
 };
 

@@ -33,6 +33,12 @@ const StatisticCase statistic_cases[] = {
     {"227 values 9 times", each_value(0, 226, 9), 261.0L, "261"},
     {"10001 bytes", squares_mod_251(10001), std::nullopt, "1.036E4"},
     {"10002 bytes", squares_mod_251(10002), std::nullopt, "1.036E4"},
+    // Exactly 298.5 and 777.5, but the terms are rounded to 64 bits on the
+    // way, which lands the sums just below and just above the half.
+    {"one value 30 times, 234 values 13 times", each_value(0, 0, 30) + each_value(1, 234, 13),
+     std::nullopt, "298"},
+    {"one value 38 times, 230 values 31 times", each_value(0, 0, 38) + each_value(1, 230, 31),
+     std::nullopt, "778"},
 };
 
 TEST(CheckerChiSquare, TableOfFiles) {

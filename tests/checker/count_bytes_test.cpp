@@ -60,21 +60,26 @@ TEST(CheckerCountBytes, EverySizeAroundReadAndThreadBoundaries) {
 // Bytes are counted in pairs, whose 32-bit counters are folded into the byte
 // counts before they can overflow; a small fold size shows the folding at work
 // on pieces of every length, odd ones and pieces larger than a fold included.
+// The first bytes are counted one by one: none, some, or all of them.
 TEST(CheckerCountBytes, PairCountsStayExactAcrossFolds) {
   const std::string content = test::random_bytes(5000, 7) + std::string(3000, '\x11');
   for (std::uint64_t fold_bytes :
        {std::uint64_t{16}, std::uint64_t{1000}, PairTally::default_fold_bytes}) {
     for (std::size_t piece :
          {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{333}, std::size_t{4096}}) {
-      SCOPED_TRACE(testing::Message() << "fold " << fold_bytes << ", piece " << piece);
-      PairTally tally(fold_bytes);
-      for (std::size_t at = 0; at < content.size(); at += piece) {
-        const std::string_view part = std::string_view(content).substr(at, piece);
-        tally.add({reinterpret_cast<const unsigned char*>(part.data()), part.size()});
+      for (std::uint64_t single_bytes :
+           {std::uint64_t{0}, std::uint64_t{2000}, PairTally::default_single_bytes}) {
+        SCOPED_TRACE(testing::Message() << "fold " << fold_bytes << ", piece " << piece
+                                        << ", single " << single_bytes);
+        PairTally tally(fold_bytes, single_bytes);
+        for (std::size_t at = 0; at < content.size(); at += piece) {
+          const std::string_view part = std::string_view(content).substr(at, piece);
+          tally.add({reinterpret_cast<const unsigned char*>(part.data()), part.size()});
+        }
+        CounterTable counts{};
+        tally.add_to(counts);
+        EXPECT_EQ(counts, counts_of(content));
       }
-      CounterTable counts{};
-      tally.add_to(counts);
-      EXPECT_EQ(counts, counts_of(content));
     }
   }
 }

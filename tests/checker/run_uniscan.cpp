@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -89,7 +91,16 @@ const char* program(const RunOptions& options) {
 
 RunResult run_uniscan(const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> environment = environment_for(options);
-  std::vector<char*> argv{const_cast<char*>(program(options))};
+  // UNISCAN_TEST_WRAPPER runs the program under a tool, for example
+  // "qemu-s390x" for a build of another machine.
+  std::vector<std::string> wrapper;
+  if (const char* words = std::getenv("UNISCAN_TEST_WRAPPER")) {
+    std::istringstream split(words);
+    for (std::string word; split >> word;) wrapper.push_back(word);
+  }
+  std::vector<char*> argv;
+  for (std::string& word : wrapper) argv.push_back(word.data());
+  argv.push_back(const_cast<char*>(program(options)));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -121,7 +132,7 @@ RunResult run_uniscan(const std::vector<std::string>& arguments, const RunOption
       if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
         ::_exit(126);
     }
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(output_pipe[1]);

@@ -129,10 +129,13 @@ TEST(StreamWords, DecipheringUndoesEncipheringWordByWord) {
   EXPECT_EQ(data, original);
 }
 
-// The word loop takes its remainders by masks or reciprocals and keeps the state
-// in locals; for every kind of key and gamma size it must give what the plain
-// step gives, words and state alike, and so must the single step that a final
-// partial word takes.
+// The word loop takes its remainders by masks or reciprocals, keeps the state
+// in locals and begins each step's key half a step early; for every kind of key
+// and gamma size it must give what the plain step gives, words and state alike,
+// also when the words come in two calls, and so must the single step that a
+// final partial word takes. One- and two-word gammas make consecutive steps pick
+// the same gamma word often, the early half's rare case; a one-word key wraps
+// the key position at every step.
 TEST(StreamWords, EqualThePlainStepForEveryKindOfSize) {
   std::mt19937 engine(7);  // fixed seed: a failure replays
   for (const Word n_key : {1U, 2U, 3U, 8U, 250U, 256U}) {
@@ -156,8 +159,11 @@ TEST(StreamWords, EqualThePlainStepForEveryKindOfSize) {
           expected[4 * t + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
       }
       morlak::StreamState state(key.data(), key.size(), gamma.data(), gamma.size());
-      morlak::stream_words(state, morlak::StreamDirection::encipher,
-                           reinterpret_cast<unsigned char*>(data.data()), n_words);
+      auto* const bytes = reinterpret_cast<unsigned char*>(data.data());
+      const std::size_t first = n_words / 3;
+      morlak::stream_words(state, morlak::StreamDirection::encipher, bytes, first);
+      morlak::stream_words(state, morlak::StreamDirection::encipher, bytes + 4 * first,
+                           n_words - first);
       ASSERT_EQ(to_hex(data), to_hex(expected)) << n_key << " " << n_gamma;
       ASSERT_EQ(key, plain_key) << n_key << " " << n_gamma;
       ASSERT_EQ(gamma, plain_gamma) << n_key << " " << n_gamma;
