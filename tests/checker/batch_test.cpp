@@ -190,7 +190,7 @@ TEST(CheckerBatch, TableOfRuns) {
 }
 
 TEST(CheckerBatch, AResultsFileOnAFullDiskIsAnErrorAndStaysADevice) {
-  // A device of our own like /dev/full (1, 7), so no test writes to the system's.
+  // A full-disk device of our own (character device 1, 7), so no test writes to the system's.
   test::TempFolder folder;
   folder.write("test2.txt", "a");
   if (::mknod((folder / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)

@@ -26,7 +26,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A character device node like /dev/full (1, 7) or /dev/null (1, 3) at `path`,
+// A character device node at `path`: 1, 7 is the full disk, 1, 3 the null device,
 // so no test writes to the system's own; false where mknod is not permitted.
 bool make_character_device(const std::filesystem::path& path, unsigned major, unsigned minor);
 bool is_character_device(const std::filesystem::path& path);
